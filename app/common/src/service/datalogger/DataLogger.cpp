@@ -14,6 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace {
@@ -23,6 +28,46 @@ constexpr float MissingSample = std::numeric_limits<float>::quiet_NaN();
 [[nodiscard]] quint64 distance(TimestampMs a, TimestampMs b)
 {
     return a > b ? quint64(a) - quint64(b) : quint64(b) - quint64(a);
+}
+
+// Smallest and largest value of n floats; NaN drops out because it fails
+// every comparison. {inf, -inf} when there is none.
+[[nodiscard]] std::pair<float, float> finiteExtremes(const float* values, int n)
+{
+    float lo = std::numeric_limits<float>::infinity();
+    float hi = -std::numeric_limits<float>::infinity();
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // minps(v, lo) is v < lo ? v : lo, lane by lane: the scalar rule below.
+    // Two accumulators each, so consecutive steps do not wait on each other.
+    __m128 vlo = _mm_set1_ps(lo);
+    __m128 vhi = _mm_set1_ps(hi);
+    __m128 vlo2 = vlo;
+    __m128 vhi2 = vhi;
+    for (; i + 8 <= n; i += 8) {
+        const __m128 a = _mm_loadu_ps(values + i);
+        const __m128 b = _mm_loadu_ps(values + i + 4);
+        vlo = _mm_min_ps(a, vlo);
+        vhi = _mm_max_ps(a, vhi);
+        vlo2 = _mm_min_ps(b, vlo2);
+        vhi2 = _mm_max_ps(b, vhi2);
+    }
+    vlo = _mm_min_ps(vlo2, vlo);
+    vhi = _mm_max_ps(vhi2, vhi);
+    alignas(16) float lanes[8];
+    _mm_store_ps(lanes, vlo);
+    _mm_store_ps(lanes + 4, vhi);
+    for (int j = 0; j < 4; ++j) {
+        lo = std::min(lo, lanes[j]);
+        hi = std::max(hi, lanes[4 + j]);
+    }
+#endif
+    for (; i < n; ++i) {
+        const float v = values[i];
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    return {lo, hi};
 }
 
 [[nodiscard]] double convert(const std::optional<ConversionValue>& conversion, double value)
@@ -202,27 +247,17 @@ void DataLogger::recomputeRange(int channel)
         return;
     // The held samples occupy array indexes 0 .. m_length - 1 whatever the
     // ring's start, so the order of the walk does not matter for the extremes.
-    const float* values = m_data.at(channel).constData();
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    for (int i = 0; i < m_length; ++i) {
-        const float v = values[i];
-        if (std::isnan(v))
-            continue;
-        lo = std::min(lo, double(v));
-        hi = std::max(hi, double(v));
-    }
+    const auto [lo, hi] = finiteExtremes(m_data.at(channel).constData(), m_length);
     if (lo > hi)
         return;
+    ValueRange range{double(lo), double(hi)};
     if (lo == hi) {
         if (lo > 0)
-            lo = 0;
-        else if (lo < 0)
-            hi = 1;
+            range.min = 0;
         else
-            hi = 1;
+            range.max = 1;
     }
-    m_valueRanges[channel] = ValueRange{lo, hi};
+    m_valueRanges[channel] = range;
 }
 
 void DataLogger::clear()
@@ -342,6 +377,16 @@ int DataLogger::firstAtOrAfterLocked(TimestampMs time) const
     return lo;
 }
 
+std::pair<int, int> DataLogger::windowPositionsLocked(TimestampMs first, TimestampMs last) const
+{
+    // Unsorted times (a loaded file) leave every position to the caller's test.
+    if (!m_timesAscending)
+        return {0, m_length};
+    const int from = firstAtOrAfterLocked(first);
+    const int to = last == std::numeric_limits<TimestampMs>::max() ? m_length : firstAtOrAfterLocked(last + 1);
+    return {from, std::max(from, to)};
+}
+
 int DataLogger::nearestSampleLocked(int channel, TimestampMs time) const
 {
     const float* values = m_data.at(channel).constData();
@@ -422,25 +467,24 @@ void DataLogger::getSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs e
     const int c = channelIndexLocked(id);
     if (c < 0)
         return;
-    out.reserve(2 * m_length);
     const Conversion conv = conversion(id);
     const float* values = m_data.at(c).constData();
+    const TimestampMs* times = m_timestamps.constData();
     const TimestampMs lo = start - margin;
     const TimestampMs hi = end + margin;
-    for (int k = m_timesAscending ? firstAtOrAfterLocked(lo) : 0; k < m_length; ++k) {
-        const int i = arrayIndex(k);
-        const TimestampMs t = m_timestamps.at(i);
-        if (t > hi) {
-            if (m_timesAscending)
-                break;
-            continue;
-        }
-        if (t < lo || std::isnan(values[i]))
-            continue;
+    const auto [k0, k1] = windowPositionsLocked(lo, hi);
+    out.resize((withTime ? 2 : 1) * (k1 - k0));
+    float* o = out.data();
+    forEachArrayIndexLocked(k0, k1, [&](int i) {
+        const float v = values[i];
+        const TimestampMs t = times[i];
+        if (std::isnan(v) || t < lo || t > hi)
+            return;
         if (withTime)
-            out.append(float(t - end));
-        out.append(float(convert(conv, values[i])));
-    }
+            *o++ = float(t - end);
+        *o++ = float(convert(conv, v));
+    });
+    out.resize(o - out.constData());
     if (withTime && out.size() <= 2) {
         const double last = m_lastValues.at(c);
         const float latest = std::isnan(last) ? 0.0f : float(convert(conv, last));
@@ -489,19 +533,17 @@ void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs sta
     const Conversion convY = conversion(yId);
     const float* xs = m_data.at(cx).constData();
     const float* ys = m_data.at(cy).constData();
-    for (int k = m_timesAscending ? firstAtOrAfterLocked(start) : 0; k < m_length; ++k) {
-        const int i = arrayIndex(k);
-        const TimestampMs t = m_timestamps.at(i);
-        if (t > end) {
-            if (m_timesAscending)
-                break;
-            continue;
-        }
-        if (t < start || std::isnan(xs[i]) || std::isnan(ys[i]))
-            continue;
+    const TimestampMs* times = m_timestamps.constData();
+    const auto [k0, k1] = windowPositionsLocked(start, end);
+    outX.reserve(k1 - k0);
+    outY.reserve(k1 - k0);
+    forEachArrayIndexLocked(k0, k1, [&](int i) {
+        const TimestampMs t = times[i];
+        if (std::isnan(xs[i]) || std::isnan(ys[i]) || t < start || t > end)
+            return;
         outX.append(float(convert(convX, xs[i])));
         outY.append(float(convert(convY, ys[i])));
-    }
+    });
 }
 
 void DataLogger::updateHistoricValues(TimestampMs time)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -132,6 +133,20 @@ private:
     [[nodiscard]] TimestampMs timeAt(int k) const { return m_timestamps.at(arrayIndex(k)); }
     [[nodiscard]] int firstAtOrAfterLocked(TimestampMs time) const;
     [[nodiscard]] int nearestSampleLocked(int channel, TimestampMs time) const;
+    // Ring positions [from, to) that can hold times in first..last.
+    [[nodiscard]] std::pair<int, int> windowPositionsLocked(TimestampMs first, TimestampMs last) const;
+    // Calls f with the array index of ring positions from..to - 1, in order.
+    template <typename F>
+    void forEachArrayIndexLocked(int from, int to, F&& f) const
+    {
+        const int a = from < to ? arrayIndex(from) : 0;
+        const int count = to - from;
+        const int firstPart = std::min(count, m_length - a);
+        for (int i = a; i < a + firstPart; ++i)
+            f(i);
+        for (int i = 0; i < count - firstPart; ++i)
+            f(i);
+    }
     [[nodiscard]] Conversion conversion(KorvanId id) const;
     [[nodiscard]] double elapsedMs() const;
 
