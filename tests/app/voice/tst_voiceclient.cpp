@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QTest>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -432,6 +434,29 @@ private slots:
         s.service.sendToAll(encodeTone(Frame));
         QVERIFY(frames.wait(5000));
         QCOMPARE(s.audio.played().size(), Frame * 2);
+    }
+
+    void cueResources_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("connected") << "speak-connected.wav" << 0.65;
+        QTest::newRow("start") << "speak-start.wav" << 0.14;
+        QTest::newRow("stop") << "speak-stop.wav" << 0.39;
+    }
+
+    void cueResources()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, seconds);
+        QFile file(QStringLiteral(":/assets/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray wav = file.readAll();
+        QVERIFY(wav.startsWith("RIFF") && wav.mid(8, 4) == "WAVE");
+        const auto rate = qFromLittleEndian<quint32>(wav.constData() + 24);
+        const auto bytesPerSecond = qFromLittleEndian<quint32>(wav.constData() + 28);
+        QVERIFY(rate > 0);
+        QVERIFY(std::abs(double(wav.size() - 44) / bytesPerSecond - seconds) < 0.01);
     }
 
     void keyToString()
