@@ -77,7 +77,7 @@ RESERVED = {
     "super", "switch", "this", "throw", "true", "try", "typeof", "var", "void",
     "while", "with", "yield", "let", "static", "implements", "interface",
     "package", "private", "protected", "public", "as", "on", "property",
-    "readonly", "signal", "alias", "required", "component", "pragma",
+    "readonly", "signal", "alias", "required", "component", "pragma", "print",
 }
 
 

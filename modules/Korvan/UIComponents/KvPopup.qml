@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // A modal popup over the window. Its deferred content exists only while it is open.
 Popup {
@@ -7,7 +8,7 @@ Popup {
 
     property Component deferredContentItem: null
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: parent ? parent.width * 0.75 : 400
     height: parent ? parent.height * 0.75 : 300
