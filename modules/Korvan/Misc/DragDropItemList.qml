@@ -65,9 +65,8 @@ ListView {
 
         required property int index
         required property var model
-        required property string section
         readonly property string rowPath: model.path ?? list._rowPath(index)
-        readonly property string dragKey: list.key + (list.dragAcrossSections ? "" : section ?? "")
+        readonly property string dragKey: list.key + (list.dragAcrossSections ? "" : row.ListView.section ?? "")
         readonly property ListView dragList: list
         property bool _dropOnUpperHalf: true
 
@@ -154,7 +153,7 @@ ListView {
                 const source = dropEvent.source
                 if (!source || source.dragList !== list)
                     return
-                const index = list.dropIndex(source.index, row.index, row._dropOnUpperHalf, list.count)
+                const index = list.dropIndex(source.index, row.index, dropEvent.y < height / 2, list.count)
                 if (index >= 0)
                     list.itemMoved(source.index, index)
             }
