@@ -129,6 +129,17 @@ private slots:
         QCOMPARE(options.ByteSizeLong(), size_t(0));
     }
 
+    void messageOrder()
+    {
+        const FileDescriptor* f = file("messages.proto");
+        QCOMPARE(f->message_type(0)->name(), "Alarm");
+        QCOMPARE(f->message_type(f->message_type_count() - 1)->name(), "EnumAssociations");
+        // GaugeTypes closes the gauge messages, ahead of the screens.
+        const int gaugeTypes = message("GaugeTypes")->index();
+        QCOMPARE(f->message_type(gaugeTypes - 1)->name(), "GaugeConfig");
+        QCOMPARE(f->message_type(gaugeTypes + 1)->name(), "ScreenConfig");
+    }
+
     void totals()
     {
         const auto messages = allMessages();
