@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 #include "RecordingConfig.h"
-#include "StandInBossModelFilter.h"
+#include "presenter/BossModelFilter.h"
 #include "StandInChannelManager.h"
 #include "StandInConfigModel.h"
 
@@ -81,7 +81,7 @@ void QmlTestSetup::applicationAvailable()
     m_config = new RecordingConfig(this);
     m_channelManager = new StandInChannelManager(this);
     StandInConfigModel::setSource(m_config);
-    qmlRegisterType<StandInBossModelFilter>("Korvan", 1, 0, "BossModelFilter");
+    qmlRegisterType<BossModelFilter>("Korvan", 1, 0, "BossModelFilter");
     qmlRegisterType<StandInConfigModel>("Korvan", 1, 0, "ConfigModel");
     qmlRegisterUncreatableType<RecordingConfig>("Korvan", 1, 0, "ConfigurationPresenter", QString());
     qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0,

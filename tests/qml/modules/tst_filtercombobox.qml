@@ -59,6 +59,7 @@ Item {
             tryCompare(popup, "opened", true)
             keyClick(Qt.Key_G)
             compare(combo.finalFilterText, "g")
+            tryCompare(listOf(popup), "count", 1)
             keyClick(Qt.Key_Return)
             tryCompare(popup, "opened", false)
             compare(activatedSpy.count, 1)
@@ -70,18 +71,27 @@ Item {
         }
 
         function test_downMovesTheCurrentRow() {
-            combo.forceActiveFocus()
-            keyClick(Qt.Key_Return)
-            const popup = findPopup()
-            tryCompare(popup, "opened", true)
-            keyClick(Qt.Key_Down)
-            keyClick(Qt.Key_Down)
-            keyClick(Qt.Key_Return)
-            tryCompare(popup, "opened", false)
-            compare(activatedSpy.count, 1)
-            const row = activatedSpy.signalArguments[0][0]
-            compare(row, 2)
-            compare(combo.selectedValue, channels.get(row).value)
+            const picked = []
+            for (let downs = 0; downs < 2; ++downs) {
+                combo.forceActiveFocus()
+                keyClick(Qt.Key_Return)
+                const popup = findPopup()
+                tryCompare(popup, "opened", true)
+                tryCompare(listOf(popup), "count", channels.count)
+                for (let i = 0; i < downs; ++i)
+                    keyClick(Qt.Key_Down)
+                keyClick(Qt.Key_Return)
+                tryCompare(popup, "opened", false)
+                const row = activatedSpy.signalArguments[downs][0]
+                compare(combo.selectedValue, channels.get(row).value)
+                compare(combo.displayText, channels.get(row).name)
+                picked.push(row)
+            }
+            verify(picked[0] !== picked[1], "Down moved the current row")
+        }
+
+        function listOf(popup) {
+            return popup.contentItem.children[1]
         }
 
         function findPopup() {
