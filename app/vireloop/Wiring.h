@@ -3,6 +3,7 @@
 #include <QString>
 
 class SettingsPresenter;
+class TelemetryClient;
 class TranslationLoader;
 class WindowManager;
 
@@ -15,6 +16,13 @@ namespace wiring {
 void showConnectionToast(const QString& label, bool connected);
 // "<prefix><error>" as an Error toast, 6000 ms.
 void showErrorToast(const QString& prefix, const QString& error);
+
+// The telemetry client starts from the stored host, user name, password and
+// SSL choice; its later changes are written back (one way).
+void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& client);
+
+// "Telemetry connected/disconnected" and "Telemetry error: " toasts.
+void connectTelemetryToasts(TelemetryClient& client);
 
 // Windows follow the window-count setting.
 void connectWindowCount(SettingsPresenter& settings, WindowManager& windows);
