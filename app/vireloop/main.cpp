@@ -11,6 +11,7 @@
 #include "TelemetryClient.h"
 #include "WindowManager.h"
 #include "Wiring.h"
+#include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
 
 int main(int argc, char** argv)
@@ -37,6 +38,11 @@ int main(int argc, char** argv)
     qInfo() << "Using locale" << locale.name();
     translationLoader.load(locale);
 
+    ChannelManager channelManager(QString(), QStringLiteral("en"));
+    // Runs at the first event processing, after the database is in place.
+    QMetaObject::invokeMethod(&channelManager, &ChannelManager::loadFixedChannelsFromDatabaseFile,
+                              Qt::QueuedConnection);
+
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
     TelemetryClient telemetryClient;
@@ -48,13 +54,14 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     WindowContext context;
+    context.channelManager = &channelManager;
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
     context.telemetryClient = &telemetryClient;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
-    wiring::connectLocale(settingsPresenter, translationLoader, windows);
+    wiring::connectLocale(settingsPresenter, translationLoader, channelManager, windows);
 
     const int result = QApplication::exec();
 
