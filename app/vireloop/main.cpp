@@ -4,10 +4,13 @@
 #include <optional>
 
 #include "CommandLineParser.h"
+#include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
 #include "Startup.h"
-#include "presenter/ToastManager.h"
+#include "WindowManager.h"
+#include "Wiring.h"
+#include "view/TranslationLoader.h"
 
 int main(int argc, char** argv)
 {
@@ -28,16 +31,28 @@ int main(int argc, char** argv)
     const QLocale locale = startup::resolveLocale(
         settingsPresenter, systemLocale,
         parser->isLocaleSet() ? std::optional<QLocale>(parser->locale()) : std::nullopt);
+
+    TranslationLoader translationLoader(&app, QStringLiteral("vireloop"));
     qInfo() << "Using locale" << locale.name();
+    translationLoader.load(locale);
 
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
-    ToastManager::instance();
+    registerQmlTypes();
     QCoreApplication::processEvents();
+
+    WindowContext context;
+    context.settingsPresenter = &settingsPresenter;
+    context.savedCredentialsModel = &savedCredentialsModel;
+    WindowManager windows(context);
+    wiring::connectWindowCount(settingsPresenter, windows);
+    windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
+    wiring::connectLocale(settingsPresenter, translationLoader, windows);
 
     const int result = QApplication::exec();
 
     startup::closeLogFile();
     startup::cleanupProcess();
+    windows.deleteWindows();
     return result;
 }
