@@ -6,6 +6,7 @@
 
 #include "SettingsPresenter.h"
 #include "WindowManager.h"
+#include "service/channels/ChannelManager.h"
 #include "presenter/ToastManager.h"
 #include "view/TranslationLoader.h"
 
@@ -34,12 +35,14 @@ void connectWindowCount(SettingsPresenter& settings, WindowManager& windows)
                      [&windows](int count) { windows.setWindowCount(count); }, Qt::DirectConnection);
 }
 
-void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, WindowManager& windows)
+void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, ChannelManager& channels,
+                   WindowManager& windows)
 {
     QObject::connect(&settings, &SettingsPresenter::localeChanged, QCoreApplication::instance(),
-                     [&translations, &windows](const QString& locale) {
+                     [&translations, &channels, &windows](const QString& locale) {
                          qInfo() << "Changing language to" << locale;
                          translations.load(QLocale(locale));
+                         channels.setLanguage(locale);
                          windows.retranslate();
                      });
 }

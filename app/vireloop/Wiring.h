@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ChannelManager;
 class SettingsPresenter;
 class TranslationLoader;
 class WindowManager;
@@ -19,7 +20,9 @@ void showErrorToast(const QString& prefix, const QString& error);
 // Windows follow the window-count setting.
 void connectWindowCount(SettingsPresenter& settings, WindowManager& windows);
 
-// A new locale setting reloads the translations and retranslates every window.
-void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, WindowManager& windows);
+// A new locale setting reloads the translations, switches the channel
+// catalogue's language and retranslates every window.
+void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, ChannelManager& channels,
+                   WindowManager& windows);
 
 } // namespace wiring
