@@ -4,6 +4,7 @@
 
 class ChannelManager;
 class SettingsPresenter;
+class TelemetryClient;
 class TranslationLoader;
 class WindowManager;
 
@@ -16,6 +17,13 @@ namespace wiring {
 void showConnectionToast(const QString& label, bool connected);
 // "<prefix><error>" as an Error toast, 6000 ms.
 void showErrorToast(const QString& prefix, const QString& error);
+
+// The telemetry client starts from the stored host, user name, password and
+// SSL choice; its later changes are written back (one way).
+void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& client);
+
+// "Telemetry connected/disconnected" and "Telemetry error: " toasts.
+void connectTelemetryToasts(TelemetryClient& client);
 
 // Windows follow the window-count setting.
 void connectWindowCount(SettingsPresenter& settings, WindowManager& windows);

@@ -8,6 +8,7 @@
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
 #include "Startup.h"
+#include "TelemetryClient.h"
 #include "WindowManager.h"
 #include "Wiring.h"
 #include "service/channels/ChannelManager.h"
@@ -44,6 +45,11 @@ int main(int argc, char** argv)
 
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
+    TelemetryClient telemetryClient;
+    wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
+
+    wiring::connectTelemetryToasts(telemetryClient);
+
     registerQmlTypes();
     QCoreApplication::processEvents();
 
@@ -51,6 +57,7 @@ int main(int argc, char** argv)
     context.channelManager = &channelManager;
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
+    context.telemetryClient = &telemetryClient;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
