@@ -70,9 +70,14 @@ QByteArray ConfigPackage::packageString(const QByteArray& payload)
 QByteArray ConfigPackage::unpackString(const QByteArray& package)
 {
     QByteArray payload;
-    if (!unpack(package, &payload, "string"))
+    if (!unpackString(package, &payload))
         return {};
     return payload;
+}
+
+bool ConfigPackage::unpackString(const QByteArray& package, QByteArray* payload)
+{
+    return unpack(package, payload, "string");
 }
 
 bool ConfigPackage::packageFile(const QString& fileName, const QByteArray& payload)

@@ -26,6 +26,8 @@ public:
     [[nodiscard]] static QByteArray packageString(const QByteArray& payload);
     // Empty on failure; an empty payload also comes back empty.
     [[nodiscard]] static QByteArray unpackString(const QByteArray& package);
+    // The same, telling an empty payload from a failure.
+    [[nodiscard]] static bool unpackString(const QByteArray& package, QByteArray* payload);
 
     [[nodiscard]] static bool packageFile(const QString& fileName, const QByteArray& payload);
     [[nodiscard]] static FileResult unpackFile(const QString& fileName);
