@@ -1,7 +1,58 @@
 #include <QApplication>
+#include <QLocale>
+
+#include <optional>
+
+#include "CommandLineParser.h"
+#include "QmlTypes.h"
+#include "SavedCredentialsModel.h"
+#include "SettingsPresenter.h"
+#include "Startup.h"
+#include "WindowManager.h"
+#include "Wiring.h"
+#include "view/TranslationLoader.h"
 
 int main(int argc, char** argv)
 {
+    startup::prepareProcess();
     QApplication app(argc, argv);
-    return 0;
+    startup::setIdentity();
+    std::unique_ptr<korvan::CommandLineParser> parser = korvan::createCommandLineParser(&app);
+    startup::setSurfaceFormat();
+    startup::loadFonts();
+
+    const QString dataFolder = startup::prepareDataFolder();
+    startup::openLogFile(dataFolder);
+    startup::logBanner();
+    const QLocale systemLocale;
+
+    SettingsPresenter settingsPresenter;
+    SavedCredentialsModel savedCredentialsModel;
+    const QLocale locale = startup::resolveLocale(
+        settingsPresenter, systemLocale,
+        parser->isLocaleSet() ? std::optional<QLocale>(parser->locale()) : std::nullopt);
+
+    TranslationLoader translationLoader(&app, QStringLiteral("vireloop"));
+    qInfo() << "Using locale" << locale.name();
+    translationLoader.load(locale);
+
+    startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
+
+    registerQmlTypes();
+    QCoreApplication::processEvents();
+
+    WindowContext context;
+    context.settingsPresenter = &settingsPresenter;
+    context.savedCredentialsModel = &savedCredentialsModel;
+    WindowManager windows(context);
+    wiring::connectWindowCount(settingsPresenter, windows);
+    windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
+    wiring::connectLocale(settingsPresenter, translationLoader, windows);
+
+    const int result = QApplication::exec();
+
+    startup::closeLogFile();
+    startup::cleanupProcess();
+    windows.deleteWindows();
+    return result;
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class SettingsPresenter;
+class TranslationLoader;
+class WindowManager;
+
+// The connections through which main joins its long-lived objects. Each is
+// made once, as soon as both ends exist, and lasts until shutdown.
+namespace wiring {
+
+// The toast of a client's connection state: "<label> connected" (Success) or
+// "<label> disconnected" (Warning), 6000 ms.
+void showConnectionToast(const QString& label, bool connected);
+// "<prefix><error>" as an Error toast, 6000 ms.
+void showErrorToast(const QString& prefix, const QString& error);
+
+// Windows follow the window-count setting.
+void connectWindowCount(SettingsPresenter& settings, WindowManager& windows);
+
+// A new locale setting reloads the translations and retranslates every window.
+void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, WindowManager& windows);
+
+} // namespace wiring
