@@ -5,6 +5,8 @@
 #include <QtDebug>
 
 #include "SettingsPresenter.h"
+#include "messages_vireloop.pb.h"
+#include "presenter/ConfigurationPresenter.h"
 #include "WindowManager.h"
 #include "presenter/ToastManager.h"
 #include "view/TranslationLoader.h"
@@ -42,6 +44,16 @@ void connectLocale(SettingsPresenter& settings, TranslationLoader& translations,
                          translations.load(QLocale(locale));
                          windows.retranslate();
                      });
+}
+
+void connectClientConfigWriteBack(ConfigurationPresenter& presenter, const QString& clientConfigPath)
+{
+    QObject::connect(&presenter, &ConfigurationPresenter::configChanged, &presenter,
+                     [clientConfigPath](std::shared_ptr<google::protobuf::Message> msg) {
+                         auto client = std::dynamic_pointer_cast<api::VireloopClientConfig>(msg);
+                         if (client)
+                             ConfigurationPresenter::saveMessageToFile(clientConfigPath, client);
+                     }, Qt::DirectConnection);
 }
 
 } // namespace wiring

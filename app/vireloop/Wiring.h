@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ConfigurationPresenter;
 class SettingsPresenter;
 class TranslationLoader;
 class WindowManager;
@@ -21,5 +22,10 @@ void connectWindowCount(SettingsPresenter& settings, WindowManager& windows);
 
 // A new locale setting reloads the translations and retranslates every window.
 void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, WindowManager& windows);
+
+// Every announced client layout document (api::VireloopClientConfig) is
+// written to clientConfigPath at once; other documents are ignored. Connect
+// after the start-up mount, so the start itself never rewrites the file.
+void connectClientConfigWriteBack(ConfigurationPresenter& presenter, const QString& clientConfigPath);
 
 } // namespace wiring

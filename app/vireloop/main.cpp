@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 
+#include <memory>
 #include <optional>
 
 #include "CommandLineParser.h"
@@ -10,6 +12,9 @@
 #include "Startup.h"
 #include "WindowManager.h"
 #include "Wiring.h"
+#include "constants.pb.h"
+#include "messages_vireloop.pb.h"
+#include "presenter/ConfigurationPresenter.h"
 #include "view/TranslationLoader.h"
 
 int main(int argc, char** argv)
@@ -36,6 +41,15 @@ int main(int argc, char** argv)
     qInfo() << "Using locale" << locale.name();
     translationLoader.load(locale);
 
+    // The channel catalogue is handed in here once ChannelManager exists.
+    ConfigurationPresenter configurationPresenter(nullptr, QStringLiteral("api"),
+                                                  api::EnumReflectionAnchor_descriptor());
+    auto clientConfig = std::make_shared<api::VireloopClientConfig>();
+    const QString clientConfigPath = QDir(dataFolder).absoluteFilePath(QStringLiteral("client.bin"));
+    ConfigurationPresenter::loadMessageFromFileOrSetAside(clientConfigPath, clientConfig);
+    configurationPresenter.setBinaryClientConfiguration(clientConfig);
+    wiring::connectClientConfigWriteBack(configurationPresenter, clientConfigPath);
+
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
     registerQmlTypes();
@@ -44,6 +58,7 @@ int main(int argc, char** argv)
     WindowContext context;
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
+    context.config = &configurationPresenter;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
