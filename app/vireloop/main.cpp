@@ -10,11 +10,13 @@
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
 #include "Startup.h"
+#include "TelemetryClient.h"
 #include "WindowManager.h"
 #include "Wiring.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
 #include "presenter/ConfigurationPresenter.h"
+#include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
 
 int main(int argc, char** argv)
@@ -41,8 +43,12 @@ int main(int argc, char** argv)
     qInfo() << "Using locale" << locale.name();
     translationLoader.load(locale);
 
-    // The channel catalogue is handed in here once ChannelManager exists.
-    ConfigurationPresenter configurationPresenter(nullptr, QStringLiteral("api"),
+    ChannelManager channelManager(QString(), QStringLiteral("en"));
+    // Runs at the first event processing, after the database is in place.
+    QMetaObject::invokeMethod(&channelManager, &ChannelManager::loadFixedChannelsFromDatabaseFile,
+                              Qt::QueuedConnection);
+
+    ConfigurationPresenter configurationPresenter(&channelManager, QStringLiteral("api"),
                                                   api::EnumReflectionAnchor_descriptor());
     auto clientConfig = std::make_shared<api::VireloopClientConfig>();
     const QString clientConfigPath = QDir(dataFolder).absoluteFilePath(QStringLiteral("client.bin"));
@@ -52,17 +58,24 @@ int main(int argc, char** argv)
 
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
+    TelemetryClient telemetryClient;
+    wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
+
+    wiring::connectTelemetryToasts(telemetryClient);
+
     registerQmlTypes();
     QCoreApplication::processEvents();
 
     WindowContext context;
+    context.channelManager = &channelManager;
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
+    context.telemetryClient = &telemetryClient;
     context.config = &configurationPresenter;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
-    wiring::connectLocale(settingsPresenter, translationLoader, windows);
+    wiring::connectLocale(settingsPresenter, translationLoader, channelManager, windows);
 
     const int result = QApplication::exec();
 
