@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 CheckBox {
     id: control
 
-    property int labelWidth: label.implicitWidth
+    property int labelWidth: Math.ceil(labelMetrics.advanceWidth)
     property bool showBox: true
 
     readonly property color _foreground: control.hovered ? Style.colorForegroundHover : Style.colorForeground
@@ -16,13 +16,18 @@ CheckBox {
     padding: 0
     spacing: Style.dimensionSpacing
 
+    TextMetrics {
+        id: labelMetrics
+        font: control.font
+        text: control.text
+    }
+
     Keys.onReturnPressed: control.toggle()
     Keys.onEnterPressed: control.toggle()
 
     contentItem: KvText {
         id: label
         width: control.labelWidth
-        rightPadding: control.indicator.width + control.spacing
         text: control.text
         font: control.font
         color: control._foreground

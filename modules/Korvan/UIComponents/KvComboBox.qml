@@ -5,7 +5,7 @@ ComboBox {
     id: control
 
     property string label: ""
-    property int labelWidth: labelText.implicitWidth
+    property int labelWidth: Math.ceil(labelText.implicitWidth)
     property bool roundedEdges: true
     property bool editableString: false
     property string stringValue: ""

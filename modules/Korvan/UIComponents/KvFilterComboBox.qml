@@ -9,7 +9,7 @@ FocusScope {
     id: root
 
     property string label: ""
-    property int labelWidth: labelText.implicitWidth
+    property int labelWidth: Math.ceil(labelText.implicitWidth)
     property bool roundedEdges: true
     property alias font: shownText.font
     property string textRole: "name"
@@ -73,7 +73,6 @@ FocusScope {
     activeFocusOnTab: true
 
     onSelectedValueChanged: _relocate()
-    onModelChanged: _relocate()
     onValueRoleChanged: _relocate()
     Keys.onReturnPressed: open()
     Keys.onEnterPressed: open()
@@ -86,6 +85,7 @@ FocusScope {
     BossModelFilter {
         id: filter
         sourceModel: root.model
+        onSourceModelChanged: root._relocate()
         filterTextRoleName: root.textRole
         ignoreEmptyRoleName: root.valueRole
     }

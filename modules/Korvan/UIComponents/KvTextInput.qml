@@ -6,7 +6,7 @@ FocusScope {
     id: root
 
     property string label: ""
-    property int labelWidth: labelText.implicitWidth
+    property int labelWidth: Math.ceil(labelText.implicitWidth)
     property int labelAlignment: Text.AlignLeft
     property alias validator: input.validator
     readonly property alias displayText: input.displayText

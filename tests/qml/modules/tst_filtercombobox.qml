@@ -23,6 +23,15 @@ Item {
         valueRole: "value"
     }
 
+    Component {
+        id: comboComponent
+        KvFilterComboBox {
+            model: channels
+            textRole: "name"
+            valueRole: "value"
+        }
+    }
+
     SignalSpy { id: activatedSpy; target: combo; signalName: "activated" }
     SignalSpy { id: valueSpy; target: combo; signalName: "valueChanged" }
 
@@ -50,6 +59,11 @@ Item {
             compare(combo.displayText, "")
             channels.insert(2, { name: "Oil Pressure", value: 13 })
             compare(combo.displayText, "Oil Pressure")
+        }
+
+        function test_selectionGivenAtCreation() {
+            const created = createTemporaryObject(comboComponent, root, { selectedValue: 12 })
+            compare(created.displayText, "Gear")
         }
 
         function test_typeAndPick() {
