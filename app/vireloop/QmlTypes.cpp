@@ -3,6 +3,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "presenter/BossModelFilter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "presenter/ToastManager.h"
 
@@ -14,6 +15,7 @@ const QString kCannotCreate = QStringLiteral("Can not create this class");
 void registerQmlTypes()
 {
     Q_UNUSED(kCannotCreate)
+    qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.

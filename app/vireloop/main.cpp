@@ -15,6 +15,7 @@
 #include "Wiring.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
+#include "presenter/AccessPresenter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
     TelemetryClient telemetryClient;
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
 
+    AccessPresenter accessPresenter;
+
     wiring::connectTelemetryToasts(telemetryClient);
 
     registerQmlTypes();
@@ -72,6 +75,7 @@ int main(int argc, char** argv)
     context.savedCredentialsModel = &savedCredentialsModel;
     context.telemetryClient = &telemetryClient;
     context.config = &configurationPresenter;
+    context.access = &accessPresenter;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
