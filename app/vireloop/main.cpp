@@ -1,13 +1,27 @@
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 
+#include <memory>
 #include <optional>
 
 #include "CommandLineParser.h"
+#include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
 #include "Startup.h"
-#include "presenter/ToastManager.h"
+#include "PttKeyEventFilter.h"
+#include "TelemetryClient.h"
+#include "TextClient.h"
+#include "VoiceClient.h"
+#include "WindowManager.h"
+#include "Wiring.h"
+#include "constants.pb.h"
+#include "messages_vireloop.pb.h"
+#include "presenter/AccessPresenter.h"
+#include "presenter/ConfigurationPresenter.h"
+#include "service/channels/ChannelManager.h"
+#include "view/TranslationLoader.h"
 
 int main(int argc, char** argv)
 {
@@ -28,16 +42,63 @@ int main(int argc, char** argv)
     const QLocale locale = startup::resolveLocale(
         settingsPresenter, systemLocale,
         parser->isLocaleSet() ? std::optional<QLocale>(parser->locale()) : std::nullopt);
+
+    TranslationLoader translationLoader(&app, QStringLiteral("vireloop"));
     qInfo() << "Using locale" << locale.name();
+    translationLoader.load(locale);
+
+    ChannelManager channelManager(QString(), QStringLiteral("en"));
+    // Runs at the first event processing, after the database is in place.
+    QMetaObject::invokeMethod(&channelManager, &ChannelManager::loadFixedChannelsFromDatabaseFile,
+                              Qt::QueuedConnection);
+
+    ConfigurationPresenter configurationPresenter(&channelManager, QStringLiteral("api"),
+                                                  api::EnumReflectionAnchor_descriptor());
+    auto clientConfig = std::make_shared<api::VireloopClientConfig>();
+    const QString clientConfigPath = QDir(dataFolder).absoluteFilePath(QStringLiteral("client.bin"));
+    ConfigurationPresenter::loadMessageFromFileOrSetAside(clientConfigPath, clientConfig);
+    configurationPresenter.setBinaryClientConfiguration(clientConfig);
+    wiring::connectClientConfigWriteBack(configurationPresenter, clientConfigPath);
 
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
-    ToastManager::instance();
+    TelemetryClient telemetryClient;
+    wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
+    VoiceClient voiceClient;
+    wiring::connectVoiceSettings(settingsPresenter, voiceClient);
+    TextClient textClient;
+    wiring::connectTextSettings(settingsPresenter, textClient);
+
+    AccessPresenter accessPresenter;
+
+    wiring::connectVoiceAudioStart(voiceClient);
+    wiring::connectTelemetryToasts(telemetryClient);
+    wiring::connectVoiceToasts(voiceClient);
+    wiring::connectTextToasts(textClient);
+    PttKeyEventFilter pttKeyEventFilter(&voiceClient, &settingsPresenter);
+    app.installEventFilter(&pttKeyEventFilter);
+
+    registerQmlTypes();
     QCoreApplication::processEvents();
+
+    WindowContext context;
+    context.channelManager = &channelManager;
+    context.settingsPresenter = &settingsPresenter;
+    context.savedCredentialsModel = &savedCredentialsModel;
+    context.telemetryClient = &telemetryClient;
+    context.voiceClient = &voiceClient;
+    context.textClient = &textClient;
+    context.config = &configurationPresenter;
+    context.access = &accessPresenter;
+    WindowManager windows(context);
+    wiring::connectWindowCount(settingsPresenter, windows);
+    windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
+    wiring::connectLocale(settingsPresenter, translationLoader, channelManager, windows);
 
     const int result = QApplication::exec();
 
     startup::closeLogFile();
     startup::cleanupProcess();
+    windows.deleteWindows();
     return result;
 }

@@ -1,5 +1,4 @@
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -56,15 +55,30 @@ std::vector<const EnumDescriptor*> allEnums()
     return result;
 }
 
-std::string numberList(int count, auto range)
+// "type count, ..." over every field of the schema, or over the repeated ones.
+QString typeCounts(bool repeatedOnly)
 {
-    std::string text;
+    std::map<std::string, int> counts;
+    for (const auto* m : allMessages())
+        for (int i = 0; i < m->field_count(); ++i)
+            if (!repeatedOnly || m->field(i)->is_repeated())
+                ++counts[m->field(i)->type_name()];
+    QStringList text;
+    for (const auto& [type, count] : counts)
+        text << QString::fromStdString(type) + ' ' + QString::number(count);
+    return text.join(", ");
+}
+
+// "4,7,8" from half-open ranges.
+QString numberList(int count, auto range)
+{
+    QStringList numbers;
     for (int i = 0; i < count; ++i) {
         const auto [start, end] = range(i);
         for (int n = start; n < end; ++n)
-            text += (text.empty() ? "" : ",") + std::to_string(n);
+            numbers << QString::number(n);
     }
-    return text;
+    return numbers.join(',');
 }
 
 } // namespace
@@ -115,6 +129,17 @@ private slots:
         QCOMPARE(options.ByteSizeLong(), size_t(0));
     }
 
+    void messageOrder()
+    {
+        const FileDescriptor* f = file("messages.proto");
+        QCOMPARE(f->message_type(0)->name(), "Alarm");
+        QCOMPARE(f->message_type(f->message_type_count() - 1)->name(), "EnumAssociations");
+        // GaugeTypes closes the gauge messages, ahead of the screens.
+        const int gaugeTypes = message("GaugeTypes")->index();
+        QCOMPARE(f->message_type(gaugeTypes - 1)->name(), "GaugeConfig");
+        QCOMPARE(f->message_type(gaugeTypes + 1)->name(), "ScreenConfig");
+    }
+
     void totals()
     {
         const auto messages = allMessages();
@@ -127,38 +152,32 @@ private slots:
             values += e->value_count();
         QCOMPARE(values, 305);
 
-        std::map<std::string, int> types;
-        std::map<std::string, int> repeated;
         int fields = 0;
-        for (const auto* m : messages) {
-            for (int i = 0; i < m->field_count(); ++i) {
-                const FieldDescriptor* f = m->field(i);
-                ++fields;
-                ++types[f->type_name()];
-                if (f->is_repeated())
-                    ++repeated[f->type_name()];
-            }
-        }
+        for (const auto* m : messages)
+            fields += m->field_count();
         QCOMPARE(fields, 853);
-        const std::map<std::string, int> expectedTypes = {
-            {"uint32", 214}, {"message", 163}, {"string", 161}, {"double", 114}, {"bool", 72},
-            {"enum", 64},    {"int32", 38},    {"float", 17},   {"uint64", 7},   {"bytes", 3}};
-        QCOMPARE(types, expectedTypes);
-        const std::map<std::string, int> expectedRepeated = {
-            {"message", 89}, {"string", 12}, {"uint32", 5}, {"double", 3}, {"int32", 1}};
-        QCOMPARE(repeated, expectedRepeated);
+    }
+
+    // A dropped field, a wrong scalar type or a lost label shows here.
+    void fieldTypes()
+    {
+        QCOMPARE(typeCounts(false), QStringLiteral("bool 72, bytes 3, double 114, enum 64, float 17, int32 38, "
+                                                   "message 163, string 161, uint32 214, uint64 7"));
+    }
+
+    void repeatedFields()
+    {
+        QCOMPARE(typeCounts(true), QStringLiteral("double 3, int32 1, message 89, string 12, uint32 5"));
     }
 
     void bytesFields()
     {
-        std::set<std::string> bytes;
+        QStringList bytes;
         for (const auto* m : allMessages())
             for (int i = 0; i < m->field_count(); ++i)
                 if (m->field(i)->type() == FieldDescriptor::TYPE_BYTES)
-                    bytes.insert(m->field(i)->full_name());
-        const std::set<std::string> expected = {
-            "api.TelemetryUpdate.payload", "api.FileData.data", "api.CANBusMsg.data"};
-        QCOMPARE(bytes, expected);
+                    bytes << QString::fromStdString(m->field(i)->full_name());
+        QCOMPARE(bytes, (QStringList{"api.FileData.data", "api.CANBusMsg.data", "api.TelemetryUpdate.payload"}));
     }
 
     // Plain top-level declarations only: no nesting, oneofs, maps or options of
@@ -199,16 +218,16 @@ private slots:
 
     void fieldsOutOfNumberOrder()
     {
-        std::vector<std::string> outOfOrder;
+        QStringList outOfOrder;
         for (const auto* m : allMessages()) {
             for (int i = 1; i < m->field_count(); ++i) {
                 if (m->field(i)->number() < m->field(i - 1)->number()) {
-                    outOfOrder.push_back(m->name());
+                    outOfOrder << QString::fromStdString(m->name());
                     break;
                 }
             }
         }
-        const std::vector<std::string> expected = {
+        const QStringList expected = {
             "ChannelIncrement", "SignalValue", "GaugeConfig", "SignalConfig", "CanBus",
             "AnalogFrequencyConfig", "AnalogVoltageConfig", "ChannelProperties", "Condition",
             "ConditionSet", "LoggedChannel", "PIDController", "DynoComponent", "UiComponent"};
@@ -224,45 +243,46 @@ private slots:
 
     void reservedNumbers()
     {
-        std::map<std::string, std::string> reserved;
+        QStringList reserved;
         for (const auto* m : allMessages()) {
             QCOMPARE(m->reserved_name_count(), 0);
             if (m->reserved_range_count() > 0) {
-                reserved[m->name()] = numberList(m->reserved_range_count(), [m](int i) {
+                const auto range = [m](int i) {
                     return std::pair{m->reserved_range(i)->start, m->reserved_range(i)->end};
-                });
+                };
+                reserved << QString::fromStdString(m->name()) + ' ' + numberList(m->reserved_range_count(), range);
             }
         }
         for (const auto* e : allEnums()) {
             QCOMPARE(e->reserved_name_count(), 0);
             if (e->reserved_range_count() > 0) {
                 // Enum ranges are inclusive.
-                reserved[e->name()] = numberList(e->reserved_range_count(), [e](int i) {
+                const auto range = [e](int i) {
                     return std::pair{e->reserved_range(i)->start, e->reserved_range(i)->end + 1};
-                });
+                };
+                reserved << QString::fromStdString(e->name()) + ' ' + numberList(e->reserved_range_count(), range);
             }
         }
-        const std::map<std::string, std::string> expected = {
-            {"GaugeConfigText", "7"},        {"ConditionSet", "4"}, {"ConditionTypes", "2"},
-            {"LoggerSettings", "2"},         {"LogGroup", "4,7,8"}, {"InertialDeviceConfig", "2,3"},
-            {"SerialMessageId", "18"}};
+        const QStringList expected = {"GaugeConfigText 7", "ConditionSet 4",           "ConditionTypes 2",
+                                      "LoggerSettings 2",  "LogGroup 4,7,8",           "InertialDeviceConfig 2,3",
+                                      "SerialMessageId 18"};
         QCOMPARE(reserved, expected);
     }
 
     void retiredFields()
     {
-        std::vector<std::string> retired;
+        QStringList retired;
         for (const auto* m : allMessages()) {
             for (int i = 0; i < m->field_count(); ++i) {
                 const FieldDescriptor* f = m->field(i);
                 if (f->name().find('_') == std::string::npos || f->file()->name() == "telemetry.proto")
                     continue;
                 std::string type = f->message_type() ? f->message_type()->name() : f->type_name();
-                retired.push_back(m->name() + " " + f->name() + " " + std::to_string(f->number()) + " "
-                                  + (f->is_repeated() ? "repeated " : "") + type);
+                retired << QString::fromStdString(m->name() + " " + f->name() + " " + std::to_string(f->number())
+                                                  + " " + (f->is_repeated() ? "repeated " : "") + type);
             }
         }
-        const std::vector<std::string> expected = {
+        const QStringList expected = {
             "Screens imageNames_OBSOLETE 2 repeated string",
             "Screens brightness_OBSOLETE 3 uint32",
             "CanRxConfig groupName_OBSOLETE 5 string",
@@ -294,23 +314,23 @@ private slots:
         QCOMPARE(imports, (QStringList{"messages.proto", "google/protobuf/empty.proto"}));
         QCOMPARE(service->method_count(), 42);
 
-        std::vector<std::string> serverStreams;
-        std::vector<std::string> clientStreams;
+        QStringList serverStreams;
+        QStringList clientStreams;
         int unary = 0;
         for (int i = 0; i < service->method_count(); ++i) {
             const MethodDescriptor* m = service->method(i);
             QVERIFY2(!(m->client_streaming() && m->server_streaming()), m->name().c_str());
             if (m->server_streaming())
-                serverStreams.push_back(m->name());
+                serverStreams << QString::fromStdString(m->name());
             else if (m->client_streaming())
-                clientStreams.push_back(m->name());
+                clientStreams << QString::fromStdString(m->name());
             else
                 ++unary;
         }
         QCOMPARE(unary, 37);
-        QCOMPARE(serverStreams, (std::vector<std::string>{"LiveValueStream", "NotificationStream",
-                                                          "CanMsgRxStream", "Rs232RxStream"}));
-        QCOMPARE(clientStreams, std::vector<std::string>{"InjectChannelValues"});
+        QCOMPARE(serverStreams,
+                 (QStringList{"LiveValueStream", "NotificationStream", "CanMsgRxStream", "Rs232RxStream"}));
+        QCOMPARE(clientStreams, QStringList{"InjectChannelValues"});
 
         QCOMPARE(service->method(0)->name(), "ProgramFactorySettings");
         QCOMPARE(service->method(41)->name(), "Reboot");

@@ -1,8 +1,10 @@
+#include <memory>
 #include <string>
-#include <vector>
 
 #include <QtTest>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 #include <google/protobuf/stubs/logging.h>
 
 #include "constants.pb.h"
@@ -21,6 +23,16 @@ namespace {
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+std::unique_ptr<google::protobuf::Message> newMessage(const QString& typeName)
+{
+    const auto* descriptor =
+        google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(typeName.toStdString());
+    if (!descriptor)
+        return nullptr;
+    return std::unique_ptr<google::protobuf::Message>(
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
 }
 
 template <typename M>
@@ -183,23 +195,21 @@ private slots:
 
     void unknownFieldsKept_data()
     {
+        QTest::addColumn<QString>("type");
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("output");
 
-        QTest::newRow("SignalValue field 1") << hex("08 05 20 01") << hex("20 01 08 05");
-        QTest::newRow("LogGroup reserved 4, 7, 8") << hex("20 01 38 02 40 03") << hex("20 01 38 02 40 03");
+        QTest::newRow("SignalValue field 1") << "api.SignalValue" << hex("08 05 20 01") << hex("20 01 08 05");
+        QTest::newRow("LogGroup reserved 4, 7, 8")
+            << "api.LogGroup" << hex("20 01 38 02 40 03 0A 01 61") << hex("0A 01 61 20 01 38 02 40 03");
     }
 
     void unknownFieldsKept()
     {
+        QFETCH(QString, type);
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, output);
-        const bool isSignal = QByteArray(QTest::currentDataTag()).startsWith("SignalValue");
-        std::unique_ptr<google::protobuf::Message> message;
-        if (isSignal)
-            message = std::make_unique<api::SignalValue>();
-        else
-            message = std::make_unique<api::LogGroup>();
+        const auto message = newMessage(type);
         QVERIFY(message->ParseFromString(input.toStdString()));
         QVERIFY(!message->GetReflection()->GetUnknownFields(*message).empty());
         QCOMPARE(QByteArray::fromStdString(message->SerializeAsString()).toHex(' '), output.toHex(' '));
@@ -259,32 +269,33 @@ private slots:
 
     void invalidUtf8_data()
     {
+        QTest::addColumn<QString>("field");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("parses");
 
-        QTest::newRow("TelemetryUpdate.vehicle_id") << hex("0A 02 C3 28") << false;
-        QTest::newRow("SignalValue.valueStr") << hex("2A 01 FF") << false;
-        QTest::newRow("FileData.name") << hex("0A 01 FF") << false;
-        QTest::newRow("TelemetryUpdate.payload") << hex("1A 02 C3 28") << true;
-        QTest::newRow("FileData.data") << hex("12 01 FF") << true;
-        QTest::newRow("CANBusMsg.data") << hex("1A 01 FF") << true;
+        const auto row = [](const char* field, const char* bytes, bool parses) {
+            QTest::newRow(field) << QString(field) << hex(bytes) << parses;
+        };
+        row("api.TelemetryUpdate.vehicle_id", "0A 02 C3 28", false);
+        row("api.SignalValue.valueStr", "2A 01 FF", false);
+        row("api.FileData.name", "0A 01 FF", false);
+        row("api.TelemetryUpdate.payload", "1A 02 C3 28", true);
+        row("api.FileData.data", "12 01 FF", true);
+        row("api.CANBusMsg.data", "1A 01 FF", true);
     }
 
     void invalidUtf8()
     {
+        QFETCH(QString, field);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, parses);
-        const QByteArray tag(QTest::currentDataTag());
-        const auto* descriptor = google::protobuf::DescriptorPool::generated_pool()->FindMessageTypeByName(
-            "api." + tag.left(tag.indexOf('.')).toStdString());
-        QVERIFY(descriptor);
-        std::unique_ptr<google::protobuf::Message> message(
-            google::protobuf::MessageFactory::generated_factory()->GetPrototype(descriptor)->New());
+        const auto message = newMessage(field.section('.', 0, 1));
+        QVERIFY(message);
 
         ProtobufLog log;
         QCOMPARE(message->ParseFromString(bytes.toStdString()), parses);
         if (!parses)
-            QVERIFY2(log.text().contains("api." + QString::fromLatin1(tag)), qPrintable(log.text()));
+            QVERIFY2(log.text().contains(field), qPrintable(log.text()));
     }
 
     void invalidUtf8IsWrittenUnchanged()

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+#include "service/KorvanId.h"
+
+class ChannelManager;
+
+/// \brief First-order low-pass step with per-channel state. The caller passes
+/// the time and the channel's time constant; the first finite sample of a
+/// channel passes unfiltered and seeds the state.
+class ChannelFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChannelFilter(ChannelManager* channelManager = nullptr, QObject* parent = nullptr);
+
+    /// Returns the filtered value. NaN and infinite values pass unchanged and
+    /// leave the state alone. rcSeconds 0 (or NaN) passes the value through.
+    double filter(KorvanId id, quint64 nowMs, double value, double rcSeconds);
+
+    [[nodiscard]] ChannelManager* channelManager() const { return m_channelManager; }
+
+private:
+    struct State
+    {
+        quint64 lastSampleMs = 0; // 0: no sample yet
+        double lastOutput = 0.0;
+    };
+
+    QHash<KorvanId, State> m_state;
+    ChannelManager* m_channelManager;
+};

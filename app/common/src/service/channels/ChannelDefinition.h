@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include "service/KorvanId.h"
+
+// One channel or event definition of the catalogue. The default record is
+// also the record of id 0.
+struct ChannelDefinition
+{
+    KorvanId id;
+    QString name;
+    QString abbreviation;
+    uint baseUnitsId = 0;     // unit the value is stored in
+    uint unitsId = 0;         // unit the value is shown in
+    uint overrideUnitsId = 0; // the user's units override, 0 for none
+    QString baseUnits;
+    QString units;
+    QString quantity;
+    bool isEvent = false;
+    bool isString = false;
+    bool isRuntime = true;
+    QString category;
+    QString color;
+    int baseDecPlaces = 0;
+    int decPlaces = 0;       // decimal places in the displayed unit
+    int decPlacesOffset = 0; // the user's offset on top of decPlaces
+    double displayMin = 0.0;
+    double displayMax = 100.0;
+    double warningMin = 0.0;
+    double warningMax = 100.0;
+    bool neverStale = false;
+    bool interpolate = false;
+    double lowpassFrequencyHz = 0.0;
+    double lowpassFrequencyOverrideHz = 0.0;
+    double effectiveLowpassFrequencyHz = 0.0;
+    double timeConstant = 0.0; // seconds; 0 means unfiltered
+    QString variableName;
+    QMap<int, QString> enumerationText;
+    int accessLevel = 0; // an AccessLevel::Level value
+};

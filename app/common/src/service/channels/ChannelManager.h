@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+#include <QSqlQueryModel>
+#include <QStringListModel>
+
+#include "presenter/PropertyMacros.h"
+#include "presenter/channels/ChannelListModel.h"
+#include "presenter/channels/ChannelOnlyFilter.h"
+#include "presenter/channels/EnumListModel.h"
+#include "presenter/channels/EventOnlyFilter.h"
+#include "presenter/channels/ListModelConcatenator.h"
+#include "presenter/channels/PersistentFilter.h"
+#include "service/channels/ChannelDefinition.h"
+#include "service/channels/ChannelManagerCommon.h"
+#include "service/channels/UnitConversion.h"
+
+// \brief The channel catalogue: every channel and event definition of the
+// channel database (with the user's preference overrides) and of the device
+// configuration, the enumerations, the unit tables, and the item models
+// through which QML sees them.
+//
+// The channel database is opened on the process-wide default SQLite
+// connection with the preference database attached as "prefs". Loads are
+// synchronous; GUI thread only. Callers keep no pointer into the lists across
+// a load.
+class ChannelManager : public ChannelManagerCommon
+{
+    Q_OBJECT
+    KV_READONLY_PROPERTY(bool, ready, false)
+    KV_READONLY_PROPERTY(ChannelListModel*, fixedChannelsAndEvents, nullptr)
+    KV_READONLY_PROPERTY(ChannelOnlyFilter*, fixedChannels, nullptr)
+    KV_READONLY_PROPERTY(EventOnlyFilter*, fixedEvents, nullptr)
+    KV_READONLY_PROPERTY(PersistentFilter*, persistentChannels, nullptr)
+    KV_READONLY_PROPERTY(ChannelListModel*, userChannelsAndEvents, nullptr)
+    KV_READONLY_PROPERTY(ChannelOnlyFilter*, userChannels, nullptr)
+    KV_READONLY_PROPERTY(EventOnlyFilter*, userEvents, nullptr)
+    KV_READONLY_PROPERTY(ListModelConcatenator*, allChannelsAndEvents, nullptr)
+    KV_READONLY_PROPERTY(ListModelConcatenator*, allChannels, nullptr)
+    KV_READONLY_PROPERTY(ListModelConcatenator*, allEvents, nullptr)
+    KV_READONLY_PROPERTY(QStringListModel*, allUnits, nullptr)
+    KV_READONLY_PROPERTY(EnumListModel*, fixedEnums, nullptr)
+    KV_READONLY_PROPERTY(EnumListModel*, userEnums, nullptr)
+    KV_READONLY_PROPERTY(QSqlQueryModel*, queryResult, nullptr)
+    KV_READONLY_PROPERTY(QString, sqlError, {})
+
+public:
+    explicit ChannelManager(QString tablePrefix = {}, QString locale = QStringLiteral("en"),
+                            QObject* parent = nullptr);
+    ~ChannelManager() override;
+
+    // ChannelManagerCommon
+    Q_INVOKABLE QString name(KorvanId::Raw id) override;
+    Q_INVOKABLE QString variableName(KorvanId::Raw id) override;
+    Q_INVOKABLE QString displayValue(KorvanId::Raw id, QVariant value, bool convertUnits = true) override;
+    Q_INVOKABLE QString units(KorvanId::Raw id) override;
+    Q_INVOKABLE QStringList availableUnits(KorvanId::Raw id);
+    Q_INVOKABLE int decPlaces(KorvanId::Raw id) override;
+    Q_INVOKABLE AccessLevel::Level accessLevel(KorvanId::Raw id) override;
+    Q_INVOKABLE double value(KorvanId::Raw id, double rawValue) override;
+    Q_INVOKABLE double rawValue(KorvanId::Raw id, double value) override;
+    Q_INVOKABLE bool exportEnabled(KorvanId::Raw id) override;
+    Q_INVOKABLE QString enumName(uint32_t enumId);
+    Q_INVOKABLE KorvanId::Raw findChannelIdByVariableName(QString variableName);
+    QByteArray getPreferencesDatabaseAsBytes() const override;
+    void setPreferencesDatabaseFromBytes(QByteArray data) override;
+
+    // Per-value queries of the live chain and the data logger.
+    [[nodiscard]] double lowpassTimeConstant(const KorvanId& id) const;
+    [[nodiscard]] double lowpassFilterHz(const KorvanId& id) const;
+    [[nodiscard]] bool neverStale(KorvanId id) const;
+    // The conversion from the database unit to the displayed unit, when they
+    // differ and the unit table has one.
+    [[nodiscard]] std::optional<ConversionValue> displayUnitConversion(KorvanId id) const;
+    [[nodiscard]] const UnitConversion& unitConversion() const { return m_unitConversion; }
+
+    // The catalogue published as "channelManager" to the object's QML context.
+    [[nodiscard]] static ChannelManagerCommon* fromQmlContext(QObject* object);
+
+    // One hash lookup; the user bit selects the user list. Null without a record.
+    [[nodiscard]] const ChannelDefinition* findChannel(KorvanId id) const;
+
+    void setLanguage(QString locale);
+    [[nodiscard]] static QString pickLanguage(const QString& locale);
+    [[nodiscard]] QString language() const { return m_language; }
+    [[nodiscard]] QString channelsDatabaseFilePath() const { return m_channelsDatabaseFilePath; }
+    [[nodiscard]] QString preferencesDatabaseFilePath() const { return m_preferencesDatabaseFilePath; }
+    [[nodiscard]] QByteArray channelsDatabaseAsBytes() const;
+
+    bool setupDatabase();
+    void closeDatabase();
+    // The fixed channels of the open connection; *ok false when a statement failed.
+    QList<ChannelDefinition> loadNewChannels(bool* ok = nullptr);
+    void loadFixedEnums();
+    void loadUnitConversions();
+    void applyUnitOverrides(QList<ChannelDefinition>& channels) const;
+    void reloadExportEnabled();
+
+signals:
+    void userErrorMessage(QString error);
+
+public slots:
+    void setChannelsDatabaseFilePath(QString filePath);
+    void setPreferencesDatabaseFilePath(QString filePath);
+    void loadFixedChannelsFromDatabaseData(QByteArray fileData);
+    void loadPreferencesFromDatabaseData(QByteArray fileData);
+    void loadFixedChannelsFromDatabaseFile();
+    void readPreferencesFromFile(QUrl filepath);
+    void writePreferencesToFile(QUrl filepath);
+    void sqlQuery(QString query);
+
+private:
+    [[nodiscard]] QString baseView() const { return m_tablePrefix + QStringLiteral("base"); }
+    void detachQueryResult();
+    // Writes the bytes beside the database file, checks them and swaps them in.
+    bool replaceDatabaseFile(const QString& filePath, const QByteArray& data,
+                             const QStringList& requiredTables);
+
+    QString m_tablePrefix;
+    QString m_language;
+    QString m_channelsDatabaseFilePath;
+    QString m_preferencesDatabaseFilePath;
+    UnitConversion m_unitConversion;
+
+    QMap<uint, QMap<int, QString>> m_fixedEnumValues;
+    QMap<uint, QString> m_fixedEnumNames;
+    QMap<uint, QMap<int, QString>> m_fixedEnumShortNames;
+    QMap<uint, QMap<int, QString>> m_userEnumValues;
+    QMap<uint, QString> m_userEnumNames;
+    QMap<uint, QMap<int, QString>> m_userEnumShortNames;
+    QMap<uint, uint> m_enumAssociations; // channel raw id to enumeration raw id
+
+    QList<ChannelDefinition> m_fixedList;
+    QHash<KorvanId, int> m_fixedIndex;
+    QList<ChannelDefinition> m_userList;
+    QHash<KorvanId, int> m_userIndex;
+    QSet<KorvanId> m_exportEnabled;
+};

@@ -1,0 +1,31 @@
+#include "QmlTypes.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+#include "TextClient.h"
+#include "VoiceClient.h"
+#include "presenter/BossModelFilter.h"
+#include "presenter/ConfigurationPresenter.h"
+#include "presenter/ToastManager.h"
+
+namespace {
+constexpr const char* kUri = "Korvan";
+const QString kCannotCreate = QStringLiteral("Can not create this class");
+} // namespace
+
+void registerQmlTypes()
+{
+    qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
+    qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
+    qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
+    // Every window has its own engine; the one instance must reach them all,
+    // so the singleton is served by a callback rather than bound to the first
+    // engine that uses it.
+    qmlRegisterSingletonType<ToastManager>(kUri, 1, 0, "ToastManager", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        ToastManager& toasts = ToastManager::instance();
+        QJSEngine::setObjectOwnership(&toasts, QJSEngine::CppOwnership);
+        return &toasts;
+    });
+    ConfigurationPresenter::registerQmlTypes();
+}

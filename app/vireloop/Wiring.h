@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+class ChannelManager;
+class ConfigurationPresenter;
+class SettingsPresenter;
+class TelemetryClient;
+class TextClient;
+class TranslationLoader;
+class VoiceClient;
+class WindowManager;
+
+// The connections through which main joins its long-lived objects. Each is
+// made once, as soon as both ends exist, and lasts until shutdown.
+namespace wiring {
+
+// The toast of a client's connection state: "<label> connected" (Success) or
+// "<label> disconnected" (Warning), 6000 ms.
+void showConnectionToast(const QString& label, bool connected);
+// "<prefix><error>" as an Error toast, 6000 ms.
+void showErrorToast(const QString& prefix, const QString& error);
+
+// The telemetry client starts from the stored host, user name, password and
+// SSL choice; its later changes are written back (one way).
+void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& client);
+
+// "Telemetry connected/disconnected" and "Telemetry error: " toasts.
+void connectTelemetryToasts(TelemetryClient& client);
+
+// The voice and chat clients start from the stored settings; their later
+// changes are written back (one way).
+void connectVoiceSettings(SettingsPresenter& settings, VoiceClient& client);
+void connectTextSettings(SettingsPresenter& settings, TextClient& client);
+
+// Once the voice client is connected, capture and then playback start.
+// Connect before the voice toasts, so audio starts before the toast.
+void connectVoiceAudioStart(VoiceClient& client);
+
+// "Voice connected/disconnected" and "Voice error: " toasts.
+void connectVoiceToasts(VoiceClient& client);
+// "Chat connected/disconnected" and "Chat login failed: " toasts.
+void connectTextToasts(TextClient& client);
+
+// Windows follow the window-count setting.
+void connectWindowCount(SettingsPresenter& settings, WindowManager& windows);
+
+// A new locale setting reloads the translations, switches the channel
+// catalogue's language and retranslates every window.
+void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, ChannelManager& channels,
+                   WindowManager& windows);
+
+// Every announced client layout document (api::VireloopClientConfig) is
+// written to clientConfigPath at once; other documents are ignored. Connect
+// after the start-up mount, so the start itself never rewrites the file.
+void connectClientConfigWriteBack(ConfigurationPresenter& presenter, const QString& clientConfigPath);
+
+} // namespace wiring

@@ -1,0 +1,201 @@
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QTimer>
+#include <QQmlEngine>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "QmlTypes.h"
+#include "SavedCredentialsModel.h"
+#include "SettingsPresenter.h"
+#include "Startup.h"
+#include "TestEnvironment.h"
+#include "WindowManager.h"
+#include "Wiring.h"
+#include "platform/CredentialStore.h"
+#include "presenter/ToastManager.h"
+#include "view/KvQuickView.h"
+
+class TstWindows : public QObject
+{
+    Q_OBJECT
+
+    platform::MemoryCredentialStore m_credentials;
+
+private slots:
+    void initTestCase()
+    {
+        startup::setIdentity();
+        registerQmlTypes();
+    }
+
+    void init() { QSettings().clear(); }
+
+    void windowsGetNamesIndexesAndContext_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+        QTest::newRow("8") << 8;
+    }
+
+    void windowsGetNamesIndexesAndContext()
+    {
+        QFETCH(int, count);
+        SettingsPresenter settings(&m_credentials);
+        SavedCredentialsModel saved(&m_credentials);
+        WindowContext context;
+        context.settingsPresenter = &settings;
+        context.savedCredentialsModel = &saved;
+        WindowManager windows(context);
+        windows.setWindowCount(count);
+
+        QCOMPARE(int(windows.windows().size()), count);
+        for (int i = 0; i < count; ++i) {
+            KvQuickView* view = windows.windows().at(i).get();
+            QQmlContext* ctx = view->rootContext();
+            QCOMPARE(view->title(), QStringLiteral("Vireloop"));
+            QVERIFY(view->isVisible());
+            QCOMPARE(ctx->contextProperty(QStringLiteral("windowIndex")).toInt(), i);
+            QCOMPARE(ctx->contextProperty(QStringLiteral("quickView")).value<QObject*>(), view);
+            QCOMPARE(ctx->contextProperty(QStringLiteral("isBetaBuild")), QVariant(false));
+            QCOMPARE(ctx->contextProperty(QStringLiteral("settingsPresenter")).value<QObject*>(), &settings);
+            QCOMPARE(ctx->contextProperty(QStringLiteral("savedCredentialsModel")).value<QObject*>(), &saved);
+            QCOMPARE(QQmlEngine::objectOwnership(&settings), QQmlEngine::CppOwnership);
+            QCOMPARE(view->minimumSize(), QSize(960, 540));
+            QVERIFY(view->flags().testFlag(Qt::CustomizeWindowHint));
+            QCOMPARE(view->status(), QQuickView::Ready);
+            // The window's name is its settings group.
+            view->setX(view->x() + 7);
+            QTRY_COMPARE(QSettings().value(QStringLiteral("window%1/x").arg(i)).toInt(), view->x());
+        }
+    }
+
+    void countFollowsTheSettingAndRestoresGeometry()
+    {
+        SettingsPresenter settings(&m_credentials);
+        WindowManager windows(WindowContext{});
+        wiring::connectWindowCount(settings, windows);
+        windows.setWindowCount(1);
+
+        settings.set_windowCount(3);
+        QCOMPARE(int(windows.windows().size()), 3);
+        KvQuickView* third = windows.windows().at(2).get();
+        QCOMPARE(third->rootContext()->contextProperty(QStringLiteral("windowIndex")).toInt(), 2);
+        third->setGeometry(40, 30, 700, 500);
+        QPointer<KvQuickView> removed = third;
+        KvQuickView* first = windows.windows().at(0).get();
+
+        settings.set_windowCount(1);
+        QCOMPARE(int(windows.windows().size()), 1);
+        QCOMPARE(windows.windows().at(0).get(), first);
+        QTRY_VERIFY(removed.isNull());
+
+        for (int ignored : {0, 9})
+            settings.set_windowCount(ignored);
+        QCOMPARE(int(windows.windows().size()), 1);
+
+        settings.set_windowCount(3);
+        QCOMPARE(windows.windows().at(2)->geometry(), QRect(40, 30, 700, 500));
+    }
+
+    // The singleton reaches every window's engine as one object.
+    void toastManagerIsSharedByEngines()
+    {
+        WindowManager windows(WindowContext{});
+        windows.setWindowCount(2);
+        QObject* seen[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            QQmlEngine* engine = windows.windows().at(i)->engine();
+            QQmlComponent component(engine);
+            component.setData("import QtQuick\nimport Korvan 1.0\nQtObject { property var toasts: ToastManager }",
+                              QUrl());
+            std::unique_ptr<QObject> object(component.create());
+            QVERIFY2(object, qPrintable(component.errorString()));
+            seen[i] = object->property("toasts").value<QObject*>();
+        }
+        QCOMPARE(seen[0], &ToastManager::instance());
+        QCOMPARE(seen[1], &ToastManager::instance());
+    }
+
+    void uncreatableTypes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("reason");
+        const QString cannot = QStringLiteral("Can not create this class");
+        for (const char* name : {"VoiceClient", "TextClient", "ConfigurationPresenter"})
+            QTest::newRow(name) << QString::fromLatin1(name) << cannot;
+        QTest::newRow("ConfigurationCommand") << "ConfigurationCommand" << QString();
+    }
+
+    // Creating one in a scene fails with the type's reason.
+    void uncreatableTypes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, reason);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Korvan 1.0\n%1 {}").arg(type).toUtf8(), QUrl());
+        QVERIFY(component.isError());
+        const QString error = component.errors().value(0).description();
+        QVERIFY2(error.endsWith(reason), qPrintable(error));
+        if (reason.isEmpty())
+            QVERIFY2(error.contains(QStringLiteral("not creatable")) || error.endsWith(QStringLiteral(": ")),
+                     qPrintable(error));
+    }
+
+    void commandValuesReachQml()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Korvan 1.0\nQtObject { property int edit: ConfigurationCommand.Edit }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("edit").toInt(), 3);
+    }
+
+    void toastTexts_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        QTest::newRow("telemetry up") << "Telemetry" << true << "Telemetry connected" << 0;
+        QTest::newRow("voice down") << "Voice" << false << "Voice disconnected" << 1;
+    }
+
+    void toastTexts()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, connected);
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QSignalSpy spy(&ToastManager::instance(), &ToastManager::toastRequested);
+        wiring::showConnectionToast(label, connected);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0), (QVariantList{text, type, 6000}));
+
+        wiring::showErrorToast(QStringLiteral("Chat login failed: "), QStringLiteral("denied"));
+        QCOMPARE(spy.at(1), (QVariantList{QStringLiteral("Chat login failed: denied"), 2, 6000}));
+    }
+
+    void quitInAnySceneEndsTheLoop()
+    {
+        WindowManager windows(WindowContext{});
+        windows.setWindowCount(2);
+        QMetaObject::invokeMethod(windows.windows().at(1)->engine(), "quit", Qt::QueuedConnection);
+        // A fallback that must not be needed: the engine's quit ends exec().
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        connect(&fallback, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
+        fallback.start(20000);
+        QCoreApplication::exec();
+        QVERIFY(fallback.isActive());
+    }
+};
+
+VIRELOOP_TEST_MAIN(TstWindows)
+#include "tst_windows.moc"
