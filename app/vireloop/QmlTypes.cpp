@@ -7,6 +7,7 @@
 #include "VoiceClient.h"
 #include "presenter/BossModelFilter.h"
 #include "presenter/ConfigurationPresenter.h"
+#include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/ToastManager.h"
 
 namespace {
@@ -28,4 +29,5 @@ void registerQmlTypes()
         return &toasts;
     });
     ConfigurationPresenter::registerQmlTypes();
+    DataLoggerPresenter::registerQmlTypes();
 }

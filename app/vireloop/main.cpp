@@ -20,7 +20,10 @@
 #include "messages_vireloop.pb.h"
 #include "presenter/AccessPresenter.h"
 #include "presenter/ConfigurationPresenter.h"
+#include "presenter/CursorPositionProvider.h"
+#include "presenter/datalogger/DataLoggerPresenter.h"
 #include "service/channels/ChannelManager.h"
+#include "service/datalogger/DataLogger.h"
 #include "view/TranslationLoader.h"
 
 int main(int argc, char** argv)
@@ -60,9 +63,13 @@ int main(int argc, char** argv)
     configurationPresenter.setBinaryClientConfiguration(clientConfig);
     wiring::connectClientConfigWriteBack(configurationPresenter, clientConfigPath);
 
+    DataLogger dataLogger(&channelManager);
+    DataLoggerPresenter dataLoggerPresenter(&dataLogger, &channelManager);
+
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
     TelemetryClient telemetryClient;
+    QObject::connect(&telemetryClient, &TelemetryClient::liveValuesReceived, &dataLogger, &DataLogger::logValues);
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
     VoiceClient voiceClient;
     wiring::connectVoiceSettings(settingsPresenter, voiceClient);
@@ -70,6 +77,7 @@ int main(int argc, char** argv)
     wiring::connectTextSettings(settingsPresenter, textClient);
 
     AccessPresenter accessPresenter;
+    CursorPositionProvider cursorPositionProvider;
 
     wiring::connectVoiceAudioStart(voiceClient);
     wiring::connectTelemetryToasts(telemetryClient);
@@ -90,6 +98,9 @@ int main(int argc, char** argv)
     context.textClient = &textClient;
     context.config = &configurationPresenter;
     context.access = &accessPresenter;
+    context.dataLoggerPresenter = &dataLoggerPresenter;
+    context.dataLoggerDataSource = &dataLoggerPresenter;
+    context.screenMousePosition = &cursorPositionProvider;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
