@@ -78,7 +78,7 @@ void LiveDataListModel::updateValues(qulonglong monotonicTimestampMs, QList<std:
     for (const auto& [id, value] : std::as_const(values)) {
         m_values.insert(id, value);
         m_aging.markArrival(id, now);
-        m_statusCache.insert(id, statusAt(id, now));
+        m_statusCache.insert(id, RealtimeChannelData::ChannelStatus::Active); // age 0
     }
     if (!m_statusTimer.isActive() && m_aging.hasArrivals())
         m_statusTimer.start();

@@ -38,14 +38,16 @@ void RealtimeChannelData::realtimeChannelValuesUpdate(qulonglong monotonicTimest
     const qint64 now = m_aging.now();
     bool statusChanged = false;
     for (const auto& [id, value] : std::as_const(newValues)) {
-        const auto cached = m_statusCache.constFind(id);
-        const ChannelStatus previous = cached != m_statusCache.cend() ? cached.value() : statusAt(id, now);
+        auto cached = m_statusCache.find(id);
+        if (cached == m_statusCache.end())
+            cached = m_statusCache.insert(id, statusAt(id, now));
         m_values.insert(id, value);
         m_aging.markArrival(id, now);
-        const ChannelStatus current = statusAt(id, now);
-        if (current != previous)
+        // Age 0: the rule gives Active, never stale or not.
+        if (cached.value() != ChannelStatus::Active) {
+            cached.value() = ChannelStatus::Active;
             statusChanged = true;
-        m_statusCache.insert(id, current);
+        }
     }
     if (!m_statusTimer.isActive() && m_aging.hasArrivals())
         m_statusTimer.start();
