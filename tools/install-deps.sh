@@ -24,7 +24,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri mesa-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-tools
-  fonts-inter fonts-jetbrains-mono fonts-inconsolata fonts-b612 fonts-liberation2
+  fonts-inter fonts-inter-variable fonts-jetbrains-mono fonts-inconsolata fonts-b612 fonts-liberation2
   fonts-material-design-icons-iconfont
 )
 

@@ -5,7 +5,9 @@
 #include <QtDebug>
 
 #include "SettingsPresenter.h"
+#include "TelemetryClient.h"
 #include "WindowManager.h"
+#include "service/channels/ChannelManager.h"
 #include "presenter/ToastManager.h"
 #include "view/TranslationLoader.h"
 
@@ -28,18 +30,42 @@ void showErrorToast(const QString& prefix, const QString& error)
     ToastManager::instance().show(prefix + error, ToastManager::Error, kToastMs);
 }
 
+void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& client)
+{
+    client.set_host(settings.host());
+    QObject::connect(&client, &TelemetryClient::hostChanged, &settings, &SettingsPresenter::set_host);
+    client.set_username(settings.username());
+    QObject::connect(&client, &TelemetryClient::usernameChanged, &settings, &SettingsPresenter::set_username);
+    client.set_password(settings.password());
+    QObject::connect(&client, &TelemetryClient::passwordChanged, &settings, &SettingsPresenter::set_password);
+    client.set_useSSL(settings.useSSL());
+    QObject::connect(&client, &TelemetryClient::useSSLChanged, &settings, &SettingsPresenter::set_useSSL);
+}
+
+void connectTelemetryToasts(TelemetryClient& client)
+{
+    QObject::connect(&client, &TelemetryClient::connectedChanged, &client,
+                     [](bool connected) { showConnectionToast(QStringLiteral("Telemetry"), connected); },
+                     Qt::DirectConnection);
+    QObject::connect(&client, &TelemetryClient::errorOccurred, &client,
+                     [](const QString& error) { showErrorToast(QStringLiteral("Telemetry error: "), error); },
+                     Qt::DirectConnection);
+}
+
 void connectWindowCount(SettingsPresenter& settings, WindowManager& windows)
 {
     QObject::connect(&settings, &SettingsPresenter::windowCountChanged, &settings,
                      [&windows](int count) { windows.setWindowCount(count); }, Qt::DirectConnection);
 }
 
-void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, WindowManager& windows)
+void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, ChannelManager& channels,
+                   WindowManager& windows)
 {
     QObject::connect(&settings, &SettingsPresenter::localeChanged, QCoreApplication::instance(),
-                     [&translations, &windows](const QString& locale) {
+                     [&translations, &channels, &windows](const QString& locale) {
                          qInfo() << "Changing language to" << locale;
                          translations.load(QLocale(locale));
+                         channels.setLanguage(locale);
                          windows.retranslate();
                      });
 }

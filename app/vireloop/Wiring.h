@@ -2,7 +2,9 @@
 
 #include <QString>
 
+class ChannelManager;
 class SettingsPresenter;
+class TelemetryClient;
 class TranslationLoader;
 class WindowManager;
 
@@ -16,10 +18,19 @@ void showConnectionToast(const QString& label, bool connected);
 // "<prefix><error>" as an Error toast, 6000 ms.
 void showErrorToast(const QString& prefix, const QString& error);
 
+// The telemetry client starts from the stored host, user name, password and
+// SSL choice; its later changes are written back (one way).
+void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& client);
+
+// "Telemetry connected/disconnected" and "Telemetry error: " toasts.
+void connectTelemetryToasts(TelemetryClient& client);
+
 // Windows follow the window-count setting.
 void connectWindowCount(SettingsPresenter& settings, WindowManager& windows);
 
-// A new locale setting reloads the translations and retranslates every window.
-void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, WindowManager& windows);
+// A new locale setting reloads the translations, switches the channel
+// catalogue's language and retranslates every window.
+void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, ChannelManager& channels,
+                   WindowManager& windows);
 
 } // namespace wiring

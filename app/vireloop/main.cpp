@@ -8,8 +8,10 @@
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
 #include "Startup.h"
+#include "TelemetryClient.h"
 #include "WindowManager.h"
 #include "Wiring.h"
+#include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
 
 int main(int argc, char** argv)
@@ -36,18 +38,30 @@ int main(int argc, char** argv)
     qInfo() << "Using locale" << locale.name();
     translationLoader.load(locale);
 
+    ChannelManager channelManager(QString(), QStringLiteral("en"));
+    // Runs at the first event processing, after the database is in place.
+    QMetaObject::invokeMethod(&channelManager, &ChannelManager::loadFixedChannelsFromDatabaseFile,
+                              Qt::QueuedConnection);
+
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
+
+    TelemetryClient telemetryClient;
+    wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
+
+    wiring::connectTelemetryToasts(telemetryClient);
 
     registerQmlTypes();
     QCoreApplication::processEvents();
 
     WindowContext context;
+    context.channelManager = &channelManager;
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
+    context.telemetryClient = &telemetryClient;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
-    wiring::connectLocale(settingsPresenter, translationLoader, windows);
+    wiring::connectLocale(settingsPresenter, translationLoader, channelManager, windows);
 
     const int result = QApplication::exec();
 

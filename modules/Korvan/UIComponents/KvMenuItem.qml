@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+MenuItem {
+    id: control
+
+    implicitWidth: 200
+    implicitHeight: 25
+    opacity: enabled ? Style.opacityEnabled : Style.opacityDisabled
+
+    readonly property color _foreground: control.highlighted ? Style.colorForegroundActive : Style.menuForgroundEnabled
+
+    indicator: Item {
+        x: control.leftPadding
+        anchors.verticalCenter: parent.verticalCenter
+        width: 20
+        height: 20
+
+        Rectangle {
+            anchors.fill: parent
+            visible: control.checkable
+            radius: 3
+            color: "transparent"
+            border.color: control._foreground
+
+            KvFontIcon {
+                anchors.fill: parent
+                visible: control.checked
+                codePoint: "\ue876"
+                color: control._foreground
+            }
+        }
+        KvFontIcon {
+            anchors.fill: parent
+            visible: !control.checkable && control.icon.name.length > 0
+            codePoint: control.icon.name
+            color: control._foreground
+        }
+    }
+
+    arrow: KvTriangle {
+        x: control.width - width - control.rightPadding
+        anchors.verticalCenter: parent.verticalCenter
+        width: 6
+        height: 8
+        rotation: -90
+        visible: control.subMenu
+        color: control._foreground
+    }
+
+    contentItem: KvText {
+        leftPadding: 20 + control.spacing
+        text: control.text
+        font: control.font
+        color: control._foreground
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    background: Rectangle {
+        color: control.highlighted ? Style.menuHighlightColour : "transparent"
+        border.width: control.highlighted ? 1 : 0
+        border.color: Style.colorPrimary
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+
+// A modal popup over the window. Its deferred content exists only while it is open.
+Popup {
+    id: popup
+
+    property Component deferredContentItem: null
+
+    parent: T.Overlay.overlay
+    anchors.centerIn: parent
+    width: parent ? parent.width * 0.75 : 400
+    height: parent ? parent.height * 0.75 : 300
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 6
+    rightPadding: 6 + 40
+
+    contentItem: Loader {
+        asynchronous: true
+        active: popup.opened && popup.deferredContentItem !== null
+        sourceComponent: popup.deferredContentItem
+    }
+
+    background: Rectangle {
+        color: Style.colorBackground
+        border.width: 1
+        border.color: Style.colorForegroundActive
+
+        KvFontIconButton {
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 2
+            width: 36
+            height: 36
+            codePoint: FontIcons.close
+            onClicked: popup.close()
+        }
+    }
+}

@@ -1,0 +1,97 @@
+#include "QmlTestSetup.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QMutex>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QRegularExpression>
+
+#include "RecordingConfig.h"
+#include "presenter/BossModelFilter.h"
+#include "StandInChannelManager.h"
+#include "StandInConfigModel.h"
+
+namespace {
+QMutex g_warningsMutex;
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        QMutexLocker lock(&g_warningsMutex);
+        g_warnings.append(message);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+void collectFiles(const QString& tree, const QString& modulePrefix, QVariantList& files)
+{
+    QDirIterator it(tree, {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext())
+        paths.append(it.next());
+    paths.sort();
+    static const QRegularExpression singletonPragma(QStringLiteral("^\\s*pragma\\s+Singleton"),
+                                                    QRegularExpression::MultilineOption);
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const bool singleton = singletonPragma.match(QString::fromUtf8(file.readAll())).hasMatch();
+        const QString folder = path.section(u'/', 0, -2);
+        QString module = folder.mid(modulePrefix.size()).replace(u'/', u'.');
+        files.append(QVariantMap{
+            {"url", QStringLiteral("qrc") + path},
+            {"module", module},
+            {"singleton", singleton ? path.section(u'/', -1).chopped(4) : QString()},
+        });
+    }
+}
+} // namespace
+
+QmlTestSetup::QmlTestSetup()
+{
+    g_previousHandler = qInstallMessageHandler(collectWarnings);
+}
+
+QmlTestSetup::~QmlTestSetup()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+QVariantList QmlTestSetup::qmlFiles() const
+{
+    QVariantList files;
+    collectFiles(QStringLiteral(":/modules"), QStringLiteral(":/modules/"), files);
+    collectFiles(QStringLiteral(":/qml"), QStringLiteral(":/qml"), files);
+    return files;
+}
+
+QStringList QmlTestSetup::takeWarnings()
+{
+    QMutexLocker lock(&g_warningsMutex);
+    return std::exchange(g_warnings, {});
+}
+
+void QmlTestSetup::applicationAvailable()
+{
+    m_config = new RecordingConfig(this);
+    m_channelManager = new StandInChannelManager(this);
+    StandInConfigModel::setSource(m_config);
+    qmlRegisterType<BossModelFilter>("Korvan", 1, 0, "BossModelFilter");
+    qmlRegisterType<StandInConfigModel>("Korvan", 1, 0, "ConfigModel");
+    qmlRegisterUncreatableType<RecordingConfig>("Korvan", 1, 0, "ConfigurationPresenter", QString());
+    qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0,
+                                     "ConfigurationCommand", QString());
+}
+
+void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
+{
+    engine->addImportPath(QStringLiteral("qrc:/modules"));
+    engine->rootContext()->setContextProperty(QStringLiteral("config"), m_config);
+    engine->rootContext()->setContextProperty(QStringLiteral("channelManager"), m_channelManager);
+    engine->rootContext()->setContextProperty(QStringLiteral("testSetup"), this);
+}

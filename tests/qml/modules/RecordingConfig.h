@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace ConfigurationCommand {
+Q_NAMESPACE
+enum Cmd {
+    None = 0, Append = 1, Remove = 2, Edit = 3, Resize = 4, Copy = 5, Paste = 6, Duplicate = 7, Move = 8,
+    TableResize = 9, TableSortColumns = 10, TableSortRows = 11, RecursizeOverwrite = 12, FileLoad = 13,
+    FileSave = 14, DBCExport = 15, DBCImport = 16
+};
+Q_ENUM_NS(Cmd)
+} // namespace ConfigurationCommand
+
+// Stands in for the configuration presenter ("config"): records every call and
+// keeps edited field values by path, so models built on it see the edits.
+class RecordingConfig : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList calls READ calls NOTIFY callsChanged)
+
+public:
+    enum ConfigType { Volatile = 0, Function = 1, Device = 2, Client = 3 };
+    Q_ENUM(ConfigType)
+
+    using QObject::QObject;
+
+    [[nodiscard]] QVariantList calls() const { return m_calls; }
+    [[nodiscard]] QVariant field(const QString& path) const { return m_fields.value(path); }
+
+    Q_INVOKABLE void modify(QQuickItem* context, ConfigurationCommand::Cmd cmd, const QString& path,
+                            const QVariant& value = {}, RecordingConfig::ConfigType type = Function);
+    Q_INVOKABLE void undo(QQuickItem* context);
+    Q_INVOKABLE void redo(QQuickItem* context);
+    Q_INVOKABLE void setField(const QString& path, const QVariant& value);
+    Q_INVOKABLE void clear();
+
+signals:
+    void callsChanged();
+    void fieldChanged(const QString& path);
+
+private:
+    void record(QVariantMap call);
+
+    QVariantList m_calls;
+    QVariantMap m_fields;
+};

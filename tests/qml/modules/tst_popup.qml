@@ -1,0 +1,52 @@
+import QtQuick
+import QtTest
+import Korvan.UIComponents
+
+Item {
+    id: root
+    width: 600
+    height: 400
+
+    property int created: 0
+    property int destroyed: 0
+
+    Component {
+        id: content
+        Rectangle {
+            color: "red"
+            Component.onCompleted: ++root.created
+            Component.onDestruction: ++root.destroyed
+        }
+    }
+
+    KvPopup {
+        id: popup
+        deferredContentItem: content
+    }
+
+    TestCase {
+        name: "KvPopup"
+        when: windowShown
+
+        function test_contentLivesWhileOpen() {
+            compare(root.created, 0, "nothing is created before the first open")
+            for (let round = 1; round <= 2; ++round) {
+                popup.open()
+                tryCompare(root, "created", round)
+                compare(root.destroyed, round - 1)
+                popup.close()
+                tryCompare(root, "destroyed", round)
+            }
+        }
+
+        function test_placement() {
+            popup.open()
+            tryCompare(popup, "opened", true)
+            compare(popup.width, root.width * 0.75)
+            compare(popup.height, root.height * 0.75)
+            compare(popup.x, (root.width - popup.width) / 2)
+            keyClick(Qt.Key_Escape)
+            tryCompare(popup, "opened", false)
+        }
+    }
+}
