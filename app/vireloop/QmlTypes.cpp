@@ -3,6 +3,8 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "presenter/BossModelFilter.h"
+#include "presenter/RealtimeChannelValueModel.h"
 #include "presenter/ToastManager.h"
 
 namespace {
@@ -21,4 +23,6 @@ void registerQmlTypes()
         QJSEngine::setObjectOwnership(&toasts, QJSEngine::CppOwnership);
         return &toasts;
     });
+    qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
+    qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
 }

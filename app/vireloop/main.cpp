@@ -4,6 +4,9 @@
 #include <optional>
 
 #include "CommandLineParser.h"
+#include "LiveDataFilter.h"
+#include "LiveDataMux.h"
+#include "LiveDataThrottle.h"
 #include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
@@ -11,6 +14,11 @@
 #include "TelemetryClient.h"
 #include "WindowManager.h"
 #include "Wiring.h"
+#include "presenter/LiveDataListModel.h"
+#include "presenter/LiveEventListModel.h"
+#include "presenter/LiveValueDispatcher.h"
+#include "presenter/RealtimeChannelData.h"
+#include "presenter/RealtimeChannelValuesModel.h"
 #include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
 
@@ -45,8 +53,23 @@ int main(int argc, char** argv)
 
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
+    LiveValueDispatcher liveValueDispatcher;
+    LiveDataListModel liveDataListModel(&channelManager);
+    LiveEventListModel liveEventListModel(&channelManager);
+    RealtimeChannelData realtimeChannelData(&channelManager);
+    RealtimeChannelData filteredChannelData(&channelManager);
+
     TelemetryClient telemetryClient;
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
+
+    LiveDataFilter liveDataFilter(&channelManager);
+    LiveDataMux liveDataMux;
+    LiveDataThrottle liveDataThrottle;
+    RealtimeChannelValuesModel realtimeChannelValuesModel(&realtimeChannelData);
+    wiring::connectLiveValueChain(telemetryClient,
+                                  {liveValueDispatcher, liveDataFilter, liveDataMux, liveDataThrottle,
+                                   liveDataListModel, liveEventListModel, realtimeChannelData,
+                                   filteredChannelData, realtimeChannelValuesModel});
 
     wiring::connectTelemetryToasts(telemetryClient);
 
@@ -58,6 +81,10 @@ int main(int argc, char** argv)
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
     context.telemetryClient = &telemetryClient;
+    context.liveDataListModel = &liveDataListModel;
+    context.liveEventListModel = &liveEventListModel;
+    context.realtimeChannelData = &realtimeChannelData;
+    context.realtimeChannelValuesModel = &realtimeChannelValuesModel;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));

@@ -11,11 +11,13 @@
 #include "TelemetryFrame.h"
 #include "TelemetryService.h"
 #include "TestEnvironment.h"
+#include "Wiring.h"
 #include "../../presenter/live/LiveTestCatalogue.h"
 #include "presenter/LiveDataListModel.h"
 #include "presenter/LiveEventListModel.h"
 #include "presenter/LiveValueDispatcher.h"
 #include "presenter/RealtimeChannelData.h"
+#include "presenter/RealtimeChannelValuesModel.h"
 #include "telemetry.pb.h"
 
 using namespace vireloop::test;
@@ -41,14 +43,9 @@ private slots:
         LiveDataMux mux;
         LiveDataThrottle throttle;
 
-        connect(&client, &TelemetryClient::liveValuesReceived, &dispatcher, &LiveValueDispatcher::updateLiveValues);
-        connect(&dispatcher, &LiveValueDispatcher::liveDataValuesRecieved, &filter, &LiveDataFilter::inputValues);
-        connect(&dispatcher, &LiveValueDispatcher::liveEventsRecieved, &events, &LiveEventListModel::updateEvents);
-        connect(&filter, &LiveDataFilter::outputValues, &mux, &LiveDataMux::inputValuesPrimary);
-        connect(&filter, &LiveDataFilter::outputValues, &filteredOnly, &RealtimeChannelData::realtimeChannelValuesUpdate);
-        connect(&mux, &LiveDataMux::outputValues, &throttle, &LiveDataThrottle::inputValues);
-        connect(&throttle, &LiveDataThrottle::outputValues, &list, &LiveDataListModel::updateValues);
-        connect(&mux, &LiveDataMux::outputValues, &shown, &RealtimeChannelData::realtimeChannelValuesUpdate);
+        RealtimeChannelValuesModel values(&shown);
+        wiring::connectLiveValueChain(client, {dispatcher, filter, mux, throttle, list, events, shown, filteredOnly,
+                                               values});
 
         sim::TelemetryService::Options options;
         options.rate = 0; // only the frames this test sends
@@ -80,6 +77,7 @@ private slots:
         QCOMPARE(filteredOnly.getChannelValue(CoolantId), QVariant(91.5));
         QCOMPARE(events.rowCount(), 1);
         QCOMPARE(events.index(0).data(LiveEventListModel::NameRole).toString(), QStringLiteral("Gear Change"));
+        QCOMPARE(values.channelValues()->value(QStringLiteral("id%1").arg(CoolantId)), QVariant(91.5));
         QCOMPARE(list.rowCount(), 0);
 
         QVERIFY(throttled.wait());
