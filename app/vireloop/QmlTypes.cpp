@@ -5,6 +5,7 @@
 
 #include "presenter/BossModelFilter.h"
 #include "presenter/RealtimeChannelValueModel.h"
+#include "presenter/ConfigurationPresenter.h"
 #include "presenter/ToastManager.h"
 
 namespace {
@@ -25,4 +26,5 @@ void registerQmlTypes()
     });
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
     qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
+    ConfigurationPresenter::registerQmlTypes();
 }

@@ -10,13 +10,15 @@
 #include "SettingsPresenter.h"
 #include "TelemetryClient.h"
 #include "WindowManager.h"
-#include "service/channels/ChannelManager.h"
+#include "messages_vireloop.pb.h"
+#include "presenter/ConfigurationPresenter.h"
 #include "presenter/LiveDataListModel.h"
 #include "presenter/LiveEventListModel.h"
 #include "presenter/LiveValueDispatcher.h"
 #include "presenter/RealtimeChannelData.h"
 #include "presenter/RealtimeChannelValuesModel.h"
 #include "presenter/ToastManager.h"
+#include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
 
 namespace wiring {
@@ -96,6 +98,16 @@ void connectLiveValueChain(TelemetryClient& client, const LiveValueChain& chain)
                      &RealtimeChannelData::realtimeChannelValuesUpdate);
     QObject::connect(&chain.realtimeChannelData, &RealtimeChannelData::realtimeChannelValuesChanged,
                      &chain.realtimeChannelValues, &RealtimeChannelValuesModel::updateChannelValues);
+}
+
+void connectClientConfigWriteBack(ConfigurationPresenter& presenter, const QString& clientConfigPath)
+{
+    QObject::connect(&presenter, &ConfigurationPresenter::configChanged, &presenter,
+                     [clientConfigPath](std::shared_ptr<google::protobuf::Message> msg) {
+                         auto client = std::dynamic_pointer_cast<api::VireloopClientConfig>(msg);
+                         if (client)
+                             ConfigurationPresenter::saveMessageToFile(clientConfigPath, client);
+                     }, Qt::DirectConnection);
 }
 
 } // namespace wiring

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 
+#include <memory>
 #include <optional>
 
 #include "CommandLineParser.h"
@@ -14,6 +16,9 @@
 #include "TelemetryClient.h"
 #include "WindowManager.h"
 #include "Wiring.h"
+#include "constants.pb.h"
+#include "messages_vireloop.pb.h"
+#include "presenter/ConfigurationPresenter.h"
 #include "presenter/LiveDataListModel.h"
 #include "presenter/LiveEventListModel.h"
 #include "presenter/LiveValueDispatcher.h"
@@ -51,6 +56,14 @@ int main(int argc, char** argv)
     QMetaObject::invokeMethod(&channelManager, &ChannelManager::loadFixedChannelsFromDatabaseFile,
                               Qt::QueuedConnection);
 
+    ConfigurationPresenter configurationPresenter(&channelManager, QStringLiteral("api"),
+                                                  api::EnumReflectionAnchor_descriptor());
+    auto clientConfig = std::make_shared<api::VireloopClientConfig>();
+    const QString clientConfigPath = QDir(dataFolder).absoluteFilePath(QStringLiteral("client.bin"));
+    ConfigurationPresenter::loadMessageFromFileOrSetAside(clientConfigPath, clientConfig);
+    configurationPresenter.setBinaryClientConfiguration(clientConfig);
+    wiring::connectClientConfigWriteBack(configurationPresenter, clientConfigPath);
+
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
     LiveValueDispatcher liveValueDispatcher;
@@ -81,6 +94,7 @@ int main(int argc, char** argv)
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
     context.telemetryClient = &telemetryClient;
+    context.config = &configurationPresenter;
     context.liveDataListModel = &liveDataListModel;
     context.liveEventListModel = &liveEventListModel;
     context.realtimeChannelData = &realtimeChannelData;
