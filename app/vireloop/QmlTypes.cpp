@@ -3,9 +3,11 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "TextClient.h"
+#include "VoiceClient.h"
 #include "presenter/BossModelFilter.h"
-#include "presenter/RealtimeChannelValueModel.h"
 #include "presenter/ConfigurationPresenter.h"
+#include "presenter/RealtimeChannelValueModel.h"
 #include "presenter/ToastManager.h"
 
 namespace {
@@ -15,7 +17,6 @@ const QString kCannotCreate = QStringLiteral("Can not create this class");
 
 void registerQmlTypes()
 {
-    Q_UNUSED(kCannotCreate)
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.
@@ -27,4 +28,6 @@ void registerQmlTypes()
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
     qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
     ConfigurationPresenter::registerQmlTypes();
+    qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
+    qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
 }
