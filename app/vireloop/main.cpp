@@ -21,6 +21,7 @@
 #include "Wiring.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
+#include "presenter/AccessPresenter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "presenter/LiveDataListModel.h"
 #include "presenter/LiveEventListModel.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
     TextClient textClient;
     wiring::connectTextSettings(settingsPresenter, textClient);
 
+    AccessPresenter accessPresenter;
+
     wiring::connectVoiceAudioStart(voiceClient);
 
     LiveDataFilter liveDataFilter(&channelManager);
@@ -110,6 +113,7 @@ int main(int argc, char** argv)
     context.voiceClient = &voiceClient;
     context.textClient = &textClient;
     context.config = &configurationPresenter;
+    context.access = &accessPresenter;
     context.liveDataListModel = &liveDataListModel;
     context.liveEventListModel = &liveEventListModel;
     context.realtimeChannelData = &realtimeChannelData;
