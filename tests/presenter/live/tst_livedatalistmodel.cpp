@@ -5,6 +5,8 @@
 #include "LiveTestCatalogue.h"
 #include "ManualClock.h"
 #include "TestEnvironment.h"
+#include "presenter/AccessLevelFilter.h"
+#include "presenter/AccessPresenter.h"
 #include "presenter/LiveDataListModel.h"
 #include "service/LiveValueBatch.h"
 
@@ -226,6 +228,28 @@ private slots:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(changed.at(1).at(1).toModelIndex().row(), 2);
         QCOMPARE(changed.at(1).at(2).value<QList<int>>(), (QList<int>{256, 258}));
+    }
+
+    void accessLevelFilterHidesRowsAboveTheUser()
+    {
+        ManualClock clock;
+        LiveDataListModel model(m_catalogue, nullptr, &clock);
+        model.updateValues(0, batch({{RpmId, 1.0}, {CoolantId, 1.0}, {SecretId, 1.0}})); // levels 0, 2, 4
+
+        AccessPresenter access;
+        AccessLevelFilter filter(&access);
+        QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(filter.rowCount(), 0); // no source yet
+        filter.setSourceModel(&model);
+        QCOMPARE(filter.rowCount(), 1);
+
+        access.forceAccessLevel(AccessLevel::Level::OEM);
+        QCOMPARE(filter.rowCount(), 2);
+        access.forceAccessLevel(AccessLevel::Level::Internal);
+        QCOMPARE(filter.rowCount(), 3);
+        access.forceAccessLevel(AccessLevel::Level::All);
+        QCOMPARE(filter.rowCount(), 1);
+        QCOMPARE(filter.index(0, 0).data(259).toUInt(), RpmId);
     }
 };
 
