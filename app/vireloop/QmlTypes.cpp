@@ -3,6 +3,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "presenter/ConfigurationPresenter.h"
 #include "presenter/ToastManager.h"
 
 namespace {
@@ -21,4 +22,5 @@ void registerQmlTypes()
         QJSEngine::setObjectOwnership(&toasts, QJSEngine::CppOwnership);
         return &toasts;
     });
+    ConfigurationPresenter::registerQmlTypes();
 }

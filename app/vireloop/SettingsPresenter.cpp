@@ -10,6 +10,7 @@
 #include <QtDebug>
 
 #include "platform/CredentialStore.h"
+#include "presenter/ConfigPackageKeys.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ QString SettingsPresenter::exportSettingsToString()
     QJsonObject object;
     const QStringList keys = settings.allKeys();
     for (const QString& key : keys) {
-        if (key.startsWith(QLatin1String("window")) || isSecretKey(key))
+        if (key.startsWith(QLatin1String("window")) || isSecretKey(key) || ConfigPackageKeys::isKeySetting(key))
             continue;
         const QString text = settings.value(key).toString();
         if (text.contains(home))
@@ -215,6 +216,9 @@ void SettingsPresenter::importSettingsFromString(QString text)
         QSettings settings;
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             const QString value = it.value().toString();
+            // The package keys never travel with the other settings.
+            if (ConfigPackageKeys::isKeySetting(it.key()))
+                continue;
             if (isSecretKey(it.key())) {
                 // Never into the plain store; the reload below picks it up.
                 if (value.isEmpty())

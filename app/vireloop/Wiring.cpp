@@ -7,8 +7,10 @@
 #include "SettingsPresenter.h"
 #include "TelemetryClient.h"
 #include "WindowManager.h"
-#include "service/channels/ChannelManager.h"
+#include "messages_vireloop.pb.h"
+#include "presenter/ConfigurationPresenter.h"
 #include "presenter/ToastManager.h"
+#include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
 
 namespace wiring {
@@ -68,6 +70,16 @@ void connectLocale(SettingsPresenter& settings, TranslationLoader& translations,
                          channels.setLanguage(locale);
                          windows.retranslate();
                      });
+}
+
+void connectClientConfigWriteBack(ConfigurationPresenter& presenter, const QString& clientConfigPath)
+{
+    QObject::connect(&presenter, &ConfigurationPresenter::configChanged, &presenter,
+                     [clientConfigPath](std::shared_ptr<google::protobuf::Message> msg) {
+                         auto client = std::dynamic_pointer_cast<api::VireloopClientConfig>(msg);
+                         if (client)
+                             ConfigurationPresenter::saveMessageToFile(clientConfigPath, client);
+                     }, Qt::DirectConnection);
 }
 
 } // namespace wiring

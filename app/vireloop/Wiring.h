@@ -3,6 +3,7 @@
 #include <QString>
 
 class ChannelManager;
+class ConfigurationPresenter;
 class SettingsPresenter;
 class TelemetryClient;
 class TranslationLoader;
@@ -32,5 +33,10 @@ void connectWindowCount(SettingsPresenter& settings, WindowManager& windows);
 // catalogue's language and retranslates every window.
 void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, ChannelManager& channels,
                    WindowManager& windows);
+
+// Every announced client layout document (api::VireloopClientConfig) is
+// written to clientConfigPath at once; other documents are ignored. Connect
+// after the start-up mount, so the start itself never rewrites the file.
+void connectClientConfigWriteBack(ConfigurationPresenter& presenter, const QString& clientConfigPath);
 
 } // namespace wiring

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 
+#include <memory>
 #include <optional>
 
 #include "CommandLineParser.h"
@@ -11,6 +13,9 @@
 #include "TelemetryClient.h"
 #include "WindowManager.h"
 #include "Wiring.h"
+#include "constants.pb.h"
+#include "messages_vireloop.pb.h"
+#include "presenter/ConfigurationPresenter.h"
 #include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
 
@@ -43,6 +48,14 @@ int main(int argc, char** argv)
     QMetaObject::invokeMethod(&channelManager, &ChannelManager::loadFixedChannelsFromDatabaseFile,
                               Qt::QueuedConnection);
 
+    ConfigurationPresenter configurationPresenter(&channelManager, QStringLiteral("api"),
+                                                  api::EnumReflectionAnchor_descriptor());
+    auto clientConfig = std::make_shared<api::VireloopClientConfig>();
+    const QString clientConfigPath = QDir(dataFolder).absoluteFilePath(QStringLiteral("client.bin"));
+    ConfigurationPresenter::loadMessageFromFileOrSetAside(clientConfigPath, clientConfig);
+    configurationPresenter.setBinaryClientConfiguration(clientConfig);
+    wiring::connectClientConfigWriteBack(configurationPresenter, clientConfigPath);
+
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
     TelemetryClient telemetryClient;
@@ -58,6 +71,7 @@ int main(int argc, char** argv)
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
     context.telemetryClient = &telemetryClient;
+    context.config = &configurationPresenter;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));

@@ -152,6 +152,7 @@ private slots:
             settings.setValue(QStringLiteral("windowState"), 1);
             // A plain password left by an earlier version that could not be moved.
             settings.setValue(QStringLiteral("settings/textPassword"), QStringLiteral("legacy"));
+            settings.setValue(QStringLiteral("configPackage/tagKey"), QString(32, QLatin1Char('k')));
         }
         struct FailingStore : platform::MemoryCredentialStore
         {
@@ -178,6 +179,7 @@ private slots:
         QVERIFY(!object.contains(QStringLiteral("settings/gpxFilePath")));
         QVERIFY(!object.contains(QStringLiteral("window0/x")));
         QVERIFY(!object.contains(QStringLiteral("windowState")));
+        QVERIFY(!object.contains(QStringLiteral("configPackage/tagKey")));
         for (const QString& key : object.keys())
             QVERIFY2(!key.contains(QStringLiteral("assword")), qPrintable(key));
         QVERIFY(!text.contains(QStringLiteral("secret")));
@@ -197,6 +199,8 @@ private slots:
         QTest::newRow("any key") << QByteArray(R"({"window1/x":"7"})") << "window1/x"
                                  << QVariant(QStringLiteral("7"));
         QTest::newRow("not json") << QByteArray("nonsense") << "x" << QVariant();
+        QTest::newRow("package key ignored") << QByteArray(R"({"configPackage/cipherKey":"0123456789abcdef0123456789abcdef"})")
+                                             << "configPackage/cipherKey" << QVariant();
     }
 
     void import()

@@ -1,20 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QQuickItem>
 #include <QVariantList>
 #include <QVariantMap>
 
-namespace ConfigurationCommand {
-Q_NAMESPACE
-enum Cmd {
-    None = 0, Append = 1, Remove = 2, Edit = 3, Resize = 4, Copy = 5, Paste = 6, Duplicate = 7, Move = 8,
-    TableResize = 9, TableSortColumns = 10, TableSortRows = 11, RecursizeOverwrite = 12, FileLoad = 13,
-    FileSave = 14, DBCExport = 15, DBCImport = 16
-};
-Q_ENUM_NS(Cmd)
-} // namespace ConfigurationCommand
+#include "presenter/ConfigurationCommand.h"
 
 // Stands in for the configuration presenter ("config"): records every call and
 // keeps edited field values by path, so models built on it see the edits.

@@ -82,6 +82,13 @@ private slots:
         QTest::newRow("reserved word") << "FontIcons._delete.length" << QVariant(1);
         QTest::newRow("channel identifier") << "KorvanIds.idEngineSpeed" << QVariant(16777316);
         QTest::newRow("event identifier") << "KorvanIds.idNone" << QVariant(553648130);
+        QTest::newRow("identifiers of the track map")
+            << "[KorvanIds.idGPSLatitude, KorvanIds.idGPSLongitude, KorvanIds.idDriveSpeed,"
+               " KorvanIds.idSteeringWheelAngle, KorvanIds.idPedalPositionSensor1, KorvanIds.idBrakePressureFront,"
+               " KorvanIds.idGear, KorvanIds.idEnginePower, KorvanIds.idEngineTorque, KorvanIds.idGForceLateral,"
+               " KorvanIds.idGForceLongitude].join()"
+            << QVariant(QStringLiteral("16779828,16779829,16777360,16779008,16842859,16777357,16777328,16777425,"
+                                       "16777416,16777377,16777378"));
         QTest::newRow("index") << "KorvanIds.index63" << QVariant(63);
         QTest::newRow("wildcard index") << "KorvanIds.indexWildcard" << QVariant(255);
         QTest::newRow("device") << "KorvanIds.deviceExpander" << QVariant(5);
@@ -91,7 +98,10 @@ private slots:
     {
         QFETCH(QString, expression);
         QFETCH(QVariant, expected);
-        QCOMPARE(evaluate(expression).toDouble(), expected.toDouble());
+        if (expected.typeId() == QMetaType::QString)
+            QCOMPARE(evaluate(expression).toString(), expected.toString());
+        else
+            QCOMPARE(evaluate(expression).toDouble(), expected.toDouble());
     }
 
     // The icon font carries a glyph at every code point the scenes use.

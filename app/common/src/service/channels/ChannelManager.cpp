@@ -117,7 +117,7 @@ ChannelManager::~ChannelManager()
     // The models reference the lists; let them go before the lists do.
     m_fixedChannelsAndEvents->setChannels(nullptr);
     m_userChannelsAndEvents->setChannels(nullptr);
-    m_queryResult->clear();
+    detachQueryResult();
 }
 
 // ---------------------------------------------------------------- queries
@@ -367,10 +367,16 @@ bool ChannelManager::setupDatabase()
     return true;
 }
 
+void ChannelManager::detachQueryResult()
+{
+    // The model's query must not outlive the driver of the connection it ran
+    // on; a query on no connection at all is safe to keep and to clear.
+    m_queryResult->setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr)));
+}
+
 void ChannelManager::closeDatabase()
 {
-    // A query model still holding a result would keep the connection busy.
-    m_queryResult->clear();
+    detachQueryResult();
     const QString defaultConnection = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::contains(defaultConnection))
         QSqlDatabase::database(defaultConnection, false).close();
