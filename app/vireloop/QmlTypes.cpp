@@ -3,6 +3,8 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "TextClient.h"
+#include "VoiceClient.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "presenter/ToastManager.h"
 
@@ -13,7 +15,6 @@ const QString kCannotCreate = QStringLiteral("Can not create this class");
 
 void registerQmlTypes()
 {
-    Q_UNUSED(kCannotCreate)
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.
@@ -23,4 +24,6 @@ void registerQmlTypes()
         return &toasts;
     });
     ConfigurationPresenter::registerQmlTypes();
+    qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
+    qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
 }

@@ -10,7 +10,10 @@
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
 #include "Startup.h"
+#include "PttKeyEventFilter.h"
 #include "TelemetryClient.h"
+#include "TextClient.h"
+#include "VoiceClient.h"
 #include "WindowManager.h"
 #include "Wiring.h"
 #include "constants.pb.h"
@@ -60,8 +63,17 @@ int main(int argc, char** argv)
 
     TelemetryClient telemetryClient;
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
+    VoiceClient voiceClient;
+    wiring::connectVoiceSettings(settingsPresenter, voiceClient);
+    TextClient textClient;
+    wiring::connectTextSettings(settingsPresenter, textClient);
 
+    wiring::connectVoiceAudioStart(voiceClient);
     wiring::connectTelemetryToasts(telemetryClient);
+    wiring::connectVoiceToasts(voiceClient);
+    wiring::connectTextToasts(textClient);
+    PttKeyEventFilter pttKeyEventFilter(&voiceClient, &settingsPresenter);
+    app.installEventFilter(&pttKeyEventFilter);
 
     registerQmlTypes();
     QCoreApplication::processEvents();
@@ -71,6 +83,8 @@ int main(int argc, char** argv)
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
     context.telemetryClient = &telemetryClient;
+    context.voiceClient = &voiceClient;
+    context.textClient = &textClient;
     context.config = &configurationPresenter;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
