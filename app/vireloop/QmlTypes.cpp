@@ -5,6 +5,7 @@
 
 #include "TextClient.h"
 #include "VoiceClient.h"
+#include "presenter/BossModelFilter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "presenter/ToastManager.h"
 
@@ -15,6 +16,9 @@ const QString kCannotCreate = QStringLiteral("Can not create this class");
 
 void registerQmlTypes()
 {
+    qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
+    qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
+    qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.
@@ -24,6 +28,4 @@ void registerQmlTypes()
         return &toasts;
     });
     ConfigurationPresenter::registerQmlTypes();
-    qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
-    qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
 }

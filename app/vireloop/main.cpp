@@ -18,6 +18,7 @@
 #include "Wiring.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
+#include "presenter/AccessPresenter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv)
     TextClient textClient;
     wiring::connectTextSettings(settingsPresenter, textClient);
 
+    AccessPresenter accessPresenter;
+
     wiring::connectVoiceAudioStart(voiceClient);
     wiring::connectTelemetryToasts(telemetryClient);
     wiring::connectVoiceToasts(voiceClient);
@@ -86,6 +89,7 @@ int main(int argc, char** argv)
     context.voiceClient = &voiceClient;
     context.textClient = &textClient;
     context.config = &configurationPresenter;
+    context.access = &accessPresenter;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));
