@@ -9,7 +9,7 @@
 #include "TestEnvironment.h"
 #include "TextClient.h"
 
-using vireloop::test::ChatService;
+using sim::ChatService;
 
 namespace {
 
@@ -69,7 +69,7 @@ private slots:
         TextClient client;
         configure(client, service, QStringLiteral("Ann Lee"));
         QVERIFY(connectClient(client));
-        const vireloop::test::HttpRequest validate = service.lastValidateRequest();
+        const sim::HttpRequest validate = service.lastValidateRequest();
         QCOMPARE(validate.url.path(), QStringLiteral("/validate"));
         QCOMPARE(validate.header("Authorization"), QByteArray("Bearer vehicle:chat-secret"));
         QCOMPARE(validate.header("Content-Type"), QByteArray("application/json"));

@@ -62,7 +62,7 @@ private slots:
 
     void voiceConnectionStartsAudioBeforeItsToast()
     {
-        vireloop::test::VoiceService service;
+        sim::VoiceService service;
         QVERIFY(service.listen());
         FakeVoiceAudio audio;
         VoiceClient voice(&audio);
@@ -90,7 +90,7 @@ private slots:
 
     void refusedChatLoginBecomesAToast()
     {
-        vireloop::test::ChatService service;
+        sim::ChatService service;
         QVERIFY(service.listen());
         TextClient text;
         text.set_textHost(service.hostAndPort());

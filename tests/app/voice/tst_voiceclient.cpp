@@ -19,7 +19,7 @@
 #include "VoiceService.h"
 
 using vireloop::test::FakeVoiceAudio;
-using vireloop::test::VoiceService;
+using sim::VoiceService;
 using Cue = VoiceAudio::Cue;
 
 namespace {
@@ -160,7 +160,7 @@ private slots:
         Session s;
         s.client.set_voicePriority(priority);
         QVERIFY(s.connect(true));
-        const vireloop::test::HttpRequest request = s.service.lastRequest();
+        const sim::HttpRequest request = s.service.lastRequest();
         QCOMPARE(request.url.path(), QStringLiteral("/voice"));
         QCOMPARE(QUrlQuery(request.url).queryItemValue(QStringLiteral("priority")), sent);
         QCOMPARE(request.header("Content-Type"), QByteArray("application/octet-stream"));
@@ -250,6 +250,20 @@ private slots:
         const std::vector<double> heard(played.begin() + 4 * Frame, played.end());
         QVERIFY2(bestCorrelation(reference, heard, 25 * Frame) > 0.9, "decoded audio differs from the tone");
         QVERIFY(s.client.voiceActivityDetected());
+    }
+
+    void serviceToneIsHeard()
+    {
+        Session s;
+        QVERIFY(s.connect(true));
+        s.service.setMode(VoiceService::Mode::Tone);
+        QTRY_VERIFY_WITH_TIMEOUT(s.audio.played().size() >= 20 * Frame * 2, 5000);
+        const std::vector<double> heard = samplesOf(s.audio.played());
+        // 440 Hz crosses zero 880 times a second: 176 times in 0.2 s.
+        int crossings = 0;
+        for (size_t i = 10 * Frame + 1; i < 20 * Frame; ++i)
+            crossings += (heard[i - 1] < 0) != (heard[i] < 0);
+        QVERIFY2(crossings > 165 && crossings < 187, qPrintable(QString::number(crossings)));
     }
 
     void pushToTalkSendsPreRollOnceThenLiveAudio()

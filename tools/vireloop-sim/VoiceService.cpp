@@ -7,10 +7,15 @@
 #include <cmath>
 #include <numbers>
 
-#include "OpusVoiceCodec.h"
-#include "WebSocketConventions.h"
 
-namespace vireloop::test {
+#include <opus/opus.h>
+
+namespace sim {
+
+namespace {
+constexpr int SampleRate = 16000;
+constexpr int FrameSamples = 320;
+}
 
 VoiceService::VoiceService(QObject* parent)
     : QObject(parent)
@@ -26,7 +31,8 @@ VoiceService::~VoiceService()
 {
     for (QWebSocket* member : std::as_const(m_members))
         member->disconnect(this);
-    delete m_toneCodec;
+    if (m_toneEncoder)
+        opus_encoder_destroy(m_toneEncoder);
 }
 
 bool VoiceService::listen(quint16 port)
@@ -44,10 +50,10 @@ void VoiceService::setMode(Mode mode)
 {
     m_mode = mode;
     if (mode == Mode::Tone) {
-        if (!m_toneCodec) {
-            m_toneCodec = new OpusVoiceCodec;
-            [[maybe_unused]] const QString error = m_toneCodec->createEncoder(false);
-            Q_ASSERT(error.isEmpty());
+        if (!m_toneEncoder) {
+            int error = OPUS_OK;
+            m_toneEncoder = opus_encoder_create(SampleRate, 1, OPUS_APPLICATION_VOIP, &error);
+            Q_ASSERT(error == OPUS_OK && m_toneEncoder);
         }
         m_toneTimer->start();
     } else {
@@ -62,7 +68,7 @@ void VoiceService::handle(QTcpSocket* connection, const HttpRequest& request)
         return;
     }
     if (request.header("x-service-type") != "voice"
-        || request.header("authorization") != websocket::authorizationValue(m_username, m_password)) {
+        || request.header("authorization") != bearer(m_username, m_password)) {
         LocalHttpServer::respond(connection, 401, R"({"error":"Invalid credentials"})");
         return;
     }
@@ -98,19 +104,21 @@ void VoiceService::closeAll()
 {
     const QList<QWebSocket*> members = m_members;
     for (QWebSocket* member : members)
-        websocket::closeNormally(*member);
+        member->close(QWebSocketProtocol::CloseCodeNormal);
 }
 
 void VoiceService::sendTone()
 {
-    qint16 frame[OpusVoiceCodec::FrameSamples];
-    for (int i = 0; i < OpusVoiceCodec::FrameSamples; ++i, ++m_toneSample) {
-        const double t = double(m_toneSample) / OpusVoiceCodec::SampleRate;
-        frame[i] = qint16(8000.0 * std::sin(2.0 * std::numbers::pi * 440.0 * t));
+    opus_int16 frame[FrameSamples];
+    for (int i = 0; i < FrameSamples; ++i, ++m_toneSample) {
+        const double t = double(m_toneSample) / SampleRate;
+        frame[i] = opus_int16(8000.0 * std::sin(2.0 * std::numbers::pi * 440.0 * t));
     }
-    QByteArray packet;
-    if (m_toneCodec->encodeFrame(frame, packet) > 0)
-        sendToAll(packet);
+    QByteArray packet(4000, '\0');
+    const int length = opus_encode(m_toneEncoder, frame, FrameSamples,
+                                   reinterpret_cast<unsigned char*>(packet.data()), int(packet.size()));
+    if (length > 0)
+        sendToAll(packet.left(length));
 }
 
-} // namespace vireloop::test
+} // namespace sim

@@ -4,9 +4,8 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
-#include "WebSocketConventions.h"
 
-namespace vireloop::test {
+namespace sim {
 
 namespace {
 const QByteArray InvalidCredentials = R"({"error":"Invalid credentials"})";
@@ -38,7 +37,7 @@ void ChatService::setCredentials(const QString& username, const QString& passwor
 
 bool ChatService::authorized(const HttpRequest& request) const
 {
-    return request.header("authorization") == websocket::authorizationValue(m_username, m_password);
+    return request.header("authorization") == bearer(m_username, m_password);
 }
 
 void ChatService::handle(QTcpSocket* connection, const HttpRequest& request)
@@ -99,7 +98,7 @@ void ChatService::closeAll()
 {
     const QList<Member> members = m_members;
     for (const Member& member : members)
-        websocket::closeNormally(*member.socket);
+        member.socket->close(QWebSocketProtocol::CloseCodeNormal);
 }
 
-} // namespace vireloop::test
+} // namespace sim

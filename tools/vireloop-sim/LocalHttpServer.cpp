@@ -6,7 +6,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-namespace vireloop::test {
+namespace sim {
 
 namespace {
 
@@ -46,6 +46,11 @@ QByteArray reasonPhrase(int status)
 }
 
 } // namespace
+
+QByteArray bearer(const QString& username, const QString& password)
+{
+    return "Bearer " + username.toUtf8() + ':' + password.toUtf8();
+}
 
 LocalHttpServer::LocalHttpServer(Handler handler, QObject* parent)
     : QObject(parent)
@@ -130,4 +135,4 @@ void LocalHttpServer::acceptWebSocket(QTcpSocket* connection, const HttpRequest&
     QMetaObject::invokeMethod(connection, "readyRead", Qt::QueuedConnection);
 }
 
-} // namespace vireloop::test
+} // namespace sim

@@ -9,9 +9,9 @@
 
 class QTimer;
 class QWebSocket;
-class OpusVoiceCodec;
+struct OpusEncoder;
 
-namespace vireloop::test {
+namespace sim {
 
 // \brief A local voice service on 127.0.0.1: "/voice" with the service-type
 // and Authorization headers, one Opus packet per binary message.
@@ -68,8 +68,8 @@ private:
     QList<QByteArray> m_received;
     QList<QWebSocket*> m_members;
     QTimer* m_toneTimer;
-    OpusVoiceCodec* m_toneCodec = nullptr;
+    OpusEncoder* m_toneEncoder = nullptr;
     qint64 m_toneSample = 0;
 };
 
-} // namespace vireloop::test
+} // namespace sim

@@ -13,7 +13,7 @@ class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
-namespace vireloop::test {
+namespace sim {
 
 // The head of one HTTP request as a local service received it.
 struct HttpRequest
@@ -24,6 +24,9 @@ struct HttpRequest
     [[nodiscard]] QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     [[nodiscard]] bool isWebSocketUpgrade() const { return header("upgrade").toLower() == "websocket"; }
 };
+
+// The Authorization value the services accept: "Bearer user:password".
+[[nodiscard]] QByteArray bearer(const QString& username, const QString& password);
 
 // \brief One port on 127.0.0.1 that serves plain HTTP requests and WebSocket
 // upgrades alike, so a local service can check a handshake's headers and
@@ -55,7 +58,7 @@ public:
     void acceptWebSocket(QTcpSocket* connection, const HttpRequest& request);
 
 signals:
-    void webSocketConnected(QWebSocket* socket, vireloop::test::HttpRequest request);
+    void webSocketConnected(QWebSocket* socket, sim::HttpRequest request);
 
 private:
     void onNewConnection();
@@ -67,4 +70,4 @@ private:
     QList<HttpRequest> m_pendingUpgrades;
 };
 
-} // namespace vireloop::test
+} // namespace sim

@@ -11,7 +11,7 @@
 
 class QWebSocket;
 
-namespace vireloop::test {
+namespace sim {
 
 // \brief A local chat service on 127.0.0.1: GET "/validate" and the
 // WebSocket "/text", both checking the Authorization header; every text
@@ -69,4 +69,4 @@ private:
     QStringList m_relayed;
 };
 
-} // namespace vireloop::test
+} // namespace sim
