@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "CommandLineParser.h"
+#include "LiveDataFilter.h"
+#include "LiveDataMux.h"
+#include "LiveDataThrottle.h"
 #include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
@@ -21,6 +24,11 @@
 #include "presenter/AccessPresenter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "presenter/CursorPositionProvider.h"
+#include "presenter/LiveDataListModel.h"
+#include "presenter/LiveEventListModel.h"
+#include "presenter/LiveValueDispatcher.h"
+#include "presenter/RealtimeChannelData.h"
+#include "presenter/RealtimeChannelValuesModel.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "service/channels/ChannelManager.h"
 #include "service/datalogger/DataLogger.h"
@@ -68,6 +76,12 @@ int main(int argc, char** argv)
 
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
+    LiveValueDispatcher liveValueDispatcher;
+    LiveDataListModel liveDataListModel(&channelManager);
+    LiveEventListModel liveEventListModel(&channelManager);
+    RealtimeChannelData realtimeChannelData(&channelManager);
+    RealtimeChannelData filteredChannelData(&channelManager);
+
     TelemetryClient telemetryClient;
     QObject::connect(&telemetryClient, &TelemetryClient::liveValuesReceived, &dataLogger, &DataLogger::logValues);
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
@@ -80,6 +94,29 @@ int main(int argc, char** argv)
     CursorPositionProvider cursorPositionProvider;
 
     wiring::connectVoiceAudioStart(voiceClient);
+
+    LiveDataFilter liveDataFilter(&channelManager);
+    LiveDataMux liveDataMux;
+    LiveDataThrottle liveDataThrottle;
+    RealtimeChannelValuesModel realtimeChannelValuesModel(&realtimeChannelData);
+    wiring::connectLiveValueChain(telemetryClient,
+                                  {liveValueDispatcher, liveDataFilter, liveDataMux, liveDataThrottle,
+                                   liveDataListModel, liveEventListModel, realtimeChannelData,
+                                   filteredChannelData, realtimeChannelValuesModel});
+    // While not recording the live lists show the logged values at the cursor,
+    // and channel status aging stops while the logger presenter is paused.
+    QObject::connect(&dataLogger, &DataLogger::recordNewDataChanged, &liveDataMux, &LiveDataMux::set_primaryInput);
+    QObject::connect(&dataLogger, &DataLogger::historicValuesChanged, &liveDataMux, &LiveDataMux::inputValuesSecondary);
+    QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &liveDataListModel,
+                     &LiveDataListModel::setStatusAgingPaused);
+    QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &realtimeChannelData,
+                     &RealtimeChannelData::setStatusAgingPaused);
+    QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &filteredChannelData,
+                     &RealtimeChannelData::setStatusAgingPaused);
+    liveDataListModel.setStatusAgingPaused(dataLoggerPresenter.paused());
+    realtimeChannelData.setStatusAgingPaused(dataLoggerPresenter.paused());
+    filteredChannelData.setStatusAgingPaused(dataLoggerPresenter.paused());
+
     wiring::connectTelemetryToasts(telemetryClient);
     wiring::connectVoiceToasts(voiceClient);
     wiring::connectTextToasts(textClient);
@@ -98,6 +135,10 @@ int main(int argc, char** argv)
     context.textClient = &textClient;
     context.config = &configurationPresenter;
     context.access = &accessPresenter;
+    context.liveDataListModel = &liveDataListModel;
+    context.liveEventListModel = &liveEventListModel;
+    context.realtimeChannelData = &realtimeChannelData;
+    context.realtimeChannelValuesModel = &realtimeChannelValuesModel;
     context.dataLoggerPresenter = &dataLoggerPresenter;
     context.dataLoggerDataSource = &dataLoggerPresenter;
     context.screenMousePosition = &cursorPositionProvider;
