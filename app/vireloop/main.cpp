@@ -90,11 +90,6 @@ int main(int argc, char** argv)
     TextClient textClient;
     wiring::connectTextSettings(settingsPresenter, textClient);
 
-    AccessPresenter accessPresenter;
-    CursorPositionProvider cursorPositionProvider;
-
-    wiring::connectVoiceAudioStart(voiceClient);
-
     LiveDataFilter liveDataFilter(&channelManager);
     LiveDataMux liveDataMux;
     LiveDataThrottle liveDataThrottle;
@@ -117,6 +112,10 @@ int main(int argc, char** argv)
     realtimeChannelData.setStatusAgingPaused(dataLoggerPresenter.paused());
     filteredChannelData.setStatusAgingPaused(dataLoggerPresenter.paused());
 
+    AccessPresenter accessPresenter;
+    CursorPositionProvider cursorPositionProvider;
+
+    wiring::connectVoiceAudioStart(voiceClient);
     wiring::connectTelemetryToasts(telemetryClient);
     wiring::connectVoiceToasts(voiceClient);
     wiring::connectTextToasts(textClient);
