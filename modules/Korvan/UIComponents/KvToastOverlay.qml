@@ -79,14 +79,10 @@ Item {
         width: 320
         spacing: 6
 
-        add: Transition {
-            ParallelAnimation {
-                NumberAnimation { property: "x"; from: stack.width + 24; to: 0; duration: 240; easing.type: Easing.OutCubic }
-                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160; easing.type: Easing.InQuad }
-            }
-        }
+        // The others move to their places; a new card slides and fades in by
+        // itself, so a further toast cannot cut its entrance short.
         move: Transition {
-            NumberAnimation { properties: "x,y"; duration: 200; easing.type: Easing.OutQuad }
+            NumberAnimation { property: "y"; duration: 200; easing.type: Easing.OutQuad }
         }
 
         Repeater {
@@ -107,6 +103,23 @@ Item {
                 radius: 4
                 border.width: 1
                 border.color: Qt.rgba(accent.r, accent.g, accent.b, 0.35)
+                transform: Translate { id: slide }
+
+                NumberAnimation {
+                    target: slide
+                    property: "x"
+                    from: stack.width + 24
+                    to: 0
+                    duration: 240
+                    easing.type: Easing.OutCubic
+                    running: true
+                }
+                NumberAnimation on opacity {
+                    from: 0
+                    to: 1
+                    duration: 160
+                    easing.type: Easing.InQuad
+                }
 
                 Rectangle {
                     width: 4
