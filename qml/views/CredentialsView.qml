@@ -63,7 +63,7 @@ SettingsPanel {
         id: list
         objectName: "vehicleList"
         width: parent.width
-        height: Math.min(contentHeight, 240)
+        height: Math.min(count * 36, 240)
         clip: true
         model: view.credentials
         ScrollBar.vertical: KvScrollBar { policy: ScrollBar.AsNeeded }
