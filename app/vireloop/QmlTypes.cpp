@@ -3,6 +3,9 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "TextClient.h"
+#include "VoiceClient.h"
+#include "presenter/BossModelFilter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "presenter/ToastManager.h"
 
@@ -13,7 +16,9 @@ const QString kCannotCreate = QStringLiteral("Can not create this class");
 
 void registerQmlTypes()
 {
-    Q_UNUSED(kCannotCreate)
+    qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
+    qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
+    qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.

@@ -62,6 +62,16 @@ TelemetryClient::TelemetryClient(QObject* parent)
 
 void TelemetryClient::loginAndConnect()
 {
+    // Qt writes raw header values unchecked: a line break would end the
+    // Authorization header and start one of the text's own choosing.
+    const auto breaksLine = [](const QString& text) {
+        return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    };
+    if (breaksLine(m_username) || breaksLine(m_password)) {
+        emit errorOccurred(QStringLiteral("User name and password must not contain line breaks"));
+        return;
+    }
+
     const QString text = (m_useSSL ? QStringLiteral("wss://") : QStringLiteral("ws://")) + m_host
                          + QStringLiteral("/subscribe");
     QNetworkRequest request(QUrl(text, QUrl::TolerantMode));

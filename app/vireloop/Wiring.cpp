@@ -6,6 +6,8 @@
 
 #include "SettingsPresenter.h"
 #include "TelemetryClient.h"
+#include "TextClient.h"
+#include "VoiceClient.h"
 #include "WindowManager.h"
 #include "messages_vireloop.pb.h"
 #include "presenter/ConfigurationPresenter.h"
@@ -51,6 +53,67 @@ void connectTelemetryToasts(TelemetryClient& client)
                      Qt::DirectConnection);
     QObject::connect(&client, &TelemetryClient::errorOccurred, &client,
                      [](const QString& error) { showErrorToast(QStringLiteral("Telemetry error: "), error); },
+                     Qt::DirectConnection);
+}
+
+void connectVoiceSettings(SettingsPresenter& settings, VoiceClient& client)
+{
+    client.set_voiceHost(settings.voiceHost());
+    QObject::connect(&client, &VoiceClient::voiceHostChanged, &settings, &SettingsPresenter::set_voiceHost);
+    client.set_voiceUsername(settings.voiceUsername());
+    QObject::connect(&client, &VoiceClient::voiceUsernameChanged, &settings, &SettingsPresenter::set_voiceUsername);
+    client.set_voicePassword(settings.voicePassword());
+    QObject::connect(&client, &VoiceClient::voicePasswordChanged, &settings, &SettingsPresenter::set_voicePassword);
+    client.set_voiceUseSSL(settings.voiceUseSSL());
+    QObject::connect(&client, &VoiceClient::voiceUseSSLChanged, &settings, &SettingsPresenter::set_voiceUseSSL);
+    client.set_pushToTalkMode(settings.pushToTalkMode());
+    QObject::connect(&client, &VoiceClient::pushToTalkModeChanged, &settings, &SettingsPresenter::set_pushToTalkMode);
+    client.set_voicePriority(settings.voicePriority());
+    QObject::connect(&client, &VoiceClient::voicePriorityChanged, &settings, &SettingsPresenter::set_voicePriority);
+}
+
+void connectTextSettings(SettingsPresenter& settings, TextClient& client)
+{
+    client.set_textHost(settings.textHost());
+    QObject::connect(&client, &TextClient::textHostChanged, &settings, &SettingsPresenter::set_textHost);
+    client.set_textDisplayName(settings.textDisplayName());
+    QObject::connect(&client, &TextClient::textDisplayNameChanged, &settings,
+                     &SettingsPresenter::set_textDisplayName);
+    client.set_textUsername(settings.textUsername());
+    QObject::connect(&client, &TextClient::textUsernameChanged, &settings, &SettingsPresenter::set_textUsername);
+    client.set_textPassword(settings.textPassword());
+    QObject::connect(&client, &TextClient::textPasswordChanged, &settings, &SettingsPresenter::set_textPassword);
+    client.set_textUseSSL(settings.textUseSSL());
+    QObject::connect(&client, &TextClient::textUseSSLChanged, &settings, &SettingsPresenter::set_textUseSSL);
+}
+
+void connectVoiceAudioStart(VoiceClient& client)
+{
+    QObject::connect(&client, &VoiceClient::connectedChanged, &client, [&client] {
+        if (!client.connected())
+            return;
+        client.startAudioCapture();
+        client.startAudioPlayback();
+    }, Qt::DirectConnection);
+}
+
+void connectVoiceToasts(VoiceClient& client)
+{
+    QObject::connect(&client, &VoiceClient::connectedChanged, &client,
+                     [](bool connected) { showConnectionToast(QStringLiteral("Voice"), connected); },
+                     Qt::DirectConnection);
+    QObject::connect(&client, &VoiceClient::errorOccurred, &client,
+                     [](const QString& error) { showErrorToast(QStringLiteral("Voice error: "), error); },
+                     Qt::DirectConnection);
+}
+
+void connectTextToasts(TextClient& client)
+{
+    QObject::connect(&client, &TextClient::connectedChanged, &client,
+                     [](bool connected) { showConnectionToast(QStringLiteral("Chat"), connected); },
+                     Qt::DirectConnection);
+    QObject::connect(&client, &TextClient::loginError, &client,
+                     [](const QString& error) { showErrorToast(QStringLiteral("Chat login failed: "), error); },
                      Qt::DirectConnection);
 }
 

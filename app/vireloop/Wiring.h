@@ -6,7 +6,9 @@ class ChannelManager;
 class ConfigurationPresenter;
 class SettingsPresenter;
 class TelemetryClient;
+class TextClient;
 class TranslationLoader;
+class VoiceClient;
 class WindowManager;
 
 // The connections through which main joins its long-lived objects. Each is
@@ -25,6 +27,20 @@ void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& clie
 
 // "Telemetry connected/disconnected" and "Telemetry error: " toasts.
 void connectTelemetryToasts(TelemetryClient& client);
+
+// The voice and chat clients start from the stored settings; their later
+// changes are written back (one way).
+void connectVoiceSettings(SettingsPresenter& settings, VoiceClient& client);
+void connectTextSettings(SettingsPresenter& settings, TextClient& client);
+
+// Once the voice client is connected, capture and then playback start.
+// Connect before the voice toasts, so audio starts before the toast.
+void connectVoiceAudioStart(VoiceClient& client);
+
+// "Voice connected/disconnected" and "Voice error: " toasts.
+void connectVoiceToasts(VoiceClient& client);
+// "Chat connected/disconnected" and "Chat login failed: " toasts.
+void connectTextToasts(TextClient& client);
 
 // Windows follow the window-count setting.
 void connectWindowCount(SettingsPresenter& settings, WindowManager& windows);

@@ -10,11 +10,15 @@
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
 #include "Startup.h"
+#include "PttKeyEventFilter.h"
 #include "TelemetryClient.h"
+#include "TextClient.h"
+#include "VoiceClient.h"
 #include "WindowManager.h"
 #include "Wiring.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
+#include "presenter/AccessPresenter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
@@ -60,8 +64,19 @@ int main(int argc, char** argv)
 
     TelemetryClient telemetryClient;
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
+    VoiceClient voiceClient;
+    wiring::connectVoiceSettings(settingsPresenter, voiceClient);
+    TextClient textClient;
+    wiring::connectTextSettings(settingsPresenter, textClient);
 
+    AccessPresenter accessPresenter;
+
+    wiring::connectVoiceAudioStart(voiceClient);
     wiring::connectTelemetryToasts(telemetryClient);
+    wiring::connectVoiceToasts(voiceClient);
+    wiring::connectTextToasts(textClient);
+    PttKeyEventFilter pttKeyEventFilter(&voiceClient, &settingsPresenter);
+    app.installEventFilter(&pttKeyEventFilter);
 
     registerQmlTypes();
     QCoreApplication::processEvents();
@@ -71,7 +86,10 @@ int main(int argc, char** argv)
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
     context.telemetryClient = &telemetryClient;
+    context.voiceClient = &voiceClient;
+    context.textClient = &textClient;
     context.config = &configurationPresenter;
+    context.access = &accessPresenter;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));

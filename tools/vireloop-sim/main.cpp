@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "ChatService.h"
 #include "TelemetryService.h"
+#include "VoiceService.h"
 
 int main(int argc, char** argv)
 {
@@ -16,7 +18,8 @@ int main(int argc, char** argv)
 
     const sim::TelemetryService::Options defaults;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local telemetry service for Vireloop, listening on 127.0.0.1"));
+    parser.setApplicationDescription(
+        QStringLiteral("Local telemetry, chat and voice services for Vireloop, listening on 127.0.0.1"));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port of the telemetry service."),
                                         QStringLiteral("port"), QStringLiteral("8765"));
@@ -29,7 +32,18 @@ int main(int argc, char** argv)
     const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Frames per second."),
                                         QStringLiteral("hz"), QString::number(defaults.rate));
     const QCommandLineOption lz4Option(QStringLiteral("lz4"), QStringLiteral("Send LZ4-compressed frames."));
-    parser.addOptions({portOption, userOption, passwordOption, channelsOption, rateOption, lz4Option});
+    const QCommandLineOption chatPortOption(QStringLiteral("chat-port"), QStringLiteral("Port of the chat service."),
+                                            QStringLiteral("port"), QStringLiteral("8766"));
+    const QCommandLineOption voicePortOption(QStringLiteral("voice-port"),
+                                             QStringLiteral("Port of the voice service."), QStringLiteral("port"),
+                                             QStringLiteral("8767"));
+    const QCommandLineOption voiceToneOption(QStringLiteral("voice-tone"),
+                                             QStringLiteral("Voice plays a 440 Hz tone instead of echoing."));
+    const QCommandLineOption echoDelayOption(QStringLiteral("echo-delay"),
+                                             QStringLiteral("Delay of the voice echo in milliseconds."),
+                                             QStringLiteral("ms"), QStringLiteral("500"));
+    parser.addOptions({portOption, userOption, passwordOption, channelsOption, rateOption, lz4Option, chatPortOption,
+                       voicePortOption, voiceToneOption, echoDelayOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -38,6 +52,12 @@ int main(int argc, char** argv)
     bool channelsOk = false;
     bool rateOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
+    bool chatPortOk = false;
+    bool voicePortOk = false;
+    bool delayOk = false;
+    const uint chatPort = parser.value(chatPortOption).toUInt(&chatPortOk);
+    const uint voicePort = parser.value(voicePortOption).toUInt(&voicePortOk);
+    const int echoDelay = parser.value(echoDelayOption).toInt(&delayOk);
     sim::TelemetryService::Options options;
     options.user = parser.value(userOption);
     options.password = parser.value(passwordOption);
@@ -45,8 +65,10 @@ int main(int argc, char** argv)
     options.rate = parser.value(rateOption).toDouble(&rateOk);
     options.lz4 = parser.isSet(lz4Option);
     if (!portOk || port > 65535 || !channelsOk || options.channels < 0 || !rateOk || options.rate < 0
-        || options.rate > 1000) {
-        err << "Error: --port takes 0 to 65535, --channels a count, --rate 0 to 1000 frames per second\n";
+        || options.rate > 1000 || !chatPortOk || chatPort > 65535 || !voicePortOk || voicePort > 65535 || !delayOk
+        || echoDelay < 0) {
+        err << "Error: the ports take 0 to 65535, --channels a count, --rate 0 to 1000 frames per second, "
+               "--echo-delay milliseconds\n";
         return 1;
     }
 
@@ -56,9 +78,32 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    sim::ChatService chat;
+    chat.setCredentials(options.user, options.password);
+    if (!chat.listen(quint16(chatPort))) {
+        err << "Error: cannot listen on 127.0.0.1:" << chatPort << " for chat\n";
+        return 1;
+    }
+    sim::VoiceService voice;
+    voice.setCredentials(options.user, options.password);
+    voice.setEchoDelayMs(echoDelay);
+    voice.setMode(parser.isSet(voiceToneOption) ? sim::VoiceService::Mode::Tone : sim::VoiceService::Mode::Echo);
+    if (!voice.listen(quint16(voicePort))) {
+        err << "Error: cannot listen on 127.0.0.1:" << voicePort << " for voice\n";
+        return 1;
+    }
+
     out << "telemetry  ws://" << telemetry.host() << "/subscribe  host " << telemetry.host() << "  user "
         << options.user << "  password " << options.password << "  (" << options.channels << " channels, "
         << options.rate << " frames/s, " << (options.lz4 ? "LZ4" : "plain") << ")\n";
+    out << "chat       http://" << chat.hostAndPort() << "/validate, ws://" << chat.hostAndPort()
+        << "/text  host " << chat.hostAndPort() << "  user " << options.user << "  password " << options.password
+        << "  (SSL off)\n";
+    out << "voice      ws://" << voice.hostAndPort() << "/voice  host " << voice.hostAndPort() << "  user "
+        << options.user << "  password " << options.password << "  (SSL off, "
+        << (parser.isSet(voiceToneOption) ? QStringLiteral("440 Hz tone")
+                                          : QStringLiteral("echo after %1 ms").arg(echoDelay))
+        << ")\n";
     out << "Type p and Enter to pause or resume the stream, q and Enter to quit.\n";
     out.flush();
 
@@ -87,6 +132,15 @@ int main(int argc, char** argv)
     });
     QObject::connect(&telemetry, &sim::TelemetryService::rejected, &app, [&](int status) {
         out << "telemetry: handshake rejected with HTTP " << status << '\n';
+        out.flush();
+    });
+
+    QObject::connect(&chat, &sim::ChatService::memberJoined, &app, [&](const QString& name) {
+        out << "chat: " << name << " joined (" << chat.memberNames().size() << ")\n";
+        out.flush();
+    });
+    QObject::connect(&voice, &sim::VoiceService::memberJoined, &app, [&] {
+        out << "voice: member joined (" << voice.memberCount() << ")\n";
         out.flush();
     });
 

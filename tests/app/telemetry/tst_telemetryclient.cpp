@@ -94,6 +94,8 @@ private Q_SLOTS:
     void wrongPasswordIsRefused();
     void connectionCyclesAnnounceEachChange();
     void hostNotFoundNamesTheHostSetting();
+    void lineBreakInCredentialsIsRefused_data();
+    void lineBreakInCredentialsIsRefused();
     void dataRateAfterKnownByteCount();
     void simulatedStreamArrives();
 
@@ -295,6 +297,33 @@ void TestTelemetryClient::hostNotFoundNamesTheHostSetting()
     m_client->loginAndConnect();
     QVERIFY(errors.wait(10000));
     QCOMPARE(errors.first().first().toString(), QStringLiteral("Host not found: no-such-host.invalid:8765"));
+}
+
+void TestTelemetryClient::lineBreakInCredentialsIsRefused_data()
+{
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("user name") << QStringLiteral("bob\r\nX-Service-Type: chat") << QStringLiteral("pw");
+    QTest::newRow("password") << QStringLiteral("bob") << QStringLiteral("pw\nX: 1");
+}
+
+void TestTelemetryClient::lineBreakInCredentialsIsRefused()
+{
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+    m_client->set_username(username);
+    m_client->set_password(password);
+    QSignalSpy errors(m_client.get(), &TelemetryClient::errorOccurred);
+    m_client->loginAndConnect();
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(),
+             QStringLiteral("User name and password must not contain line breaks"));
+
+    // The same client still connects once the settings are sound.
+    m_client->set_username(m_service->options().user);
+    m_client->set_password(m_service->options().password);
+    connectClient();
+    QCOMPARE(m_service->lastRequestHeader("X-Service-Type"), QByteArray("telemetry"));
 }
 
 void TestTelemetryClient::dataRateAfterKnownByteCount()

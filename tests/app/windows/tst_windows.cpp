@@ -120,6 +120,43 @@ private slots:
         QCOMPARE(seen[1], &ToastManager::instance());
     }
 
+    void uncreatableTypes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("reason");
+        const QString cannot = QStringLiteral("Can not create this class");
+        for (const char* name : {"VoiceClient", "TextClient", "ConfigurationPresenter"})
+            QTest::newRow(name) << QString::fromLatin1(name) << cannot;
+        QTest::newRow("ConfigurationCommand") << "ConfigurationCommand" << QString();
+    }
+
+    // Creating one in a scene fails with the type's reason.
+    void uncreatableTypes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, reason);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Korvan 1.0\n%1 {}").arg(type).toUtf8(), QUrl());
+        QVERIFY(component.isError());
+        const QString error = component.errors().value(0).description();
+        QVERIFY2(error.endsWith(reason), qPrintable(error));
+        if (reason.isEmpty())
+            QVERIFY2(error.contains(QStringLiteral("not creatable")) || error.endsWith(QStringLiteral(": ")),
+                     qPrintable(error));
+    }
+
+    void commandValuesReachQml()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Korvan 1.0\nQtObject { property int edit: ConfigurationCommand.Edit }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("edit").toInt(), 3);
+    }
+
     void toastTexts_data()
     {
         QTest::addColumn<QString>("label");

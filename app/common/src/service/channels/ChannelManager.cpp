@@ -12,9 +12,8 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 
-#include <filesystem>
-
 #include "service/channels/EnumParser.h"
+#include "service/channels/SqliteFileReplacement.h"
 
 namespace {
 
@@ -32,43 +31,6 @@ QString dataFolder()
 double timeConstantOf(double frequencyHz)
 {
     return frequencyHz == 0.0 ? 0.0 : 1.0 / (kTwoPi * frequencyHz);
-}
-
-// Opens the file on a private connection and checks that it is SQLite and
-// holds every required table or view.
-bool checkSqliteFile(const QString& filePath, const QStringList& requiredTables, QString* error)
-{
-    const QString connection = QStringLiteral("vireloop-check-%1").arg(quintptr(&filePath));
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.setDatabaseName(filePath);
-        if (!db.open()) {
-            *error = db.lastError().text();
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')"))) {
-                *error = query.lastError().text();
-            } else {
-                QStringList present;
-                while (query.next())
-                    present.append(query.value(0).toString());
-                QStringList missing;
-                for (const QString& table : requiredTables) {
-                    if (!present.contains(table))
-                        missing.append(table);
-                }
-                if (missing.isEmpty())
-                    ok = true;
-                else
-                    *error = QStringLiteral("missing tables: ") + missing.join(QStringLiteral(", "));
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
 }
 
 } // namespace
@@ -382,17 +344,12 @@ void ChannelManager::closeDatabase()
         QSqlDatabase::database(defaultConnection, false).close();
 }
 
-void ChannelManager::reportLoadFailure()
-{
-    qInfo() << "Failed to setup database";
-    emit userErrorMessage(kLoadFailedText);
-}
-
 void ChannelManager::loadFixedChannelsFromDatabaseFile()
 {
     set_ready(false);
     if (!setupDatabase()) {
-        reportLoadFailure();
+        qInfo() << "Failed to setup database";
+        emit userErrorMessage(kLoadFailedText);
         return;
     }
     // Read the channels first: when that fails nothing of the previous
@@ -673,34 +630,13 @@ QByteArray ChannelManager::channelsDatabaseAsBytes() const
 bool ChannelManager::replaceDatabaseFile(const QString& filePath, const QByteArray& data,
                                          const QStringList& requiredTables)
 {
-    const QString candidate = filePath + QStringLiteral(".new");
-    QString error;
-    {
-        QFile file(candidate);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()
-            || !file.flush()) {
-            error = file.errorString();
-        }
-    }
-    if (error.isEmpty())
-        checkSqliteFile(candidate, requiredTables, &error);
-    if (!error.isEmpty()) {
-        QFile::remove(candidate);
-        qWarning() << "Keeping" << filePath << "- the new database was refused:" << error;
-        emit userErrorMessage(QStringLiteral("The database was not replaced: ") + error);
-        return false;
-    }
-
-    closeDatabase();
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(candidate.toStdU16String()),
-                            std::filesystem::path(filePath.toStdU16String()), ec);
-    if (ec) {
-        QFile::remove(candidate);
-        qWarning() << "Keeping" << filePath << "- could not swap in the new database:"
-                   << QString::fromStdString(ec.message());
-        emit userErrorMessage(QStringLiteral("The database was not replaced: ")
-                              + QString::fromStdString(ec.message()));
+    SqliteFileReplacement replacement(filePath, requiredTables);
+    const bool prepared = replacement.prepare(data);
+    if (prepared)
+        closeDatabase();
+    if (!prepared || !replacement.commit()) {
+        qWarning() << "Keeping" << filePath << "- the new database was refused:" << replacement.errorString();
+        emit userErrorMessage(QStringLiteral("The database was not replaced: ") + replacement.errorString());
         return false;
     }
     return true;

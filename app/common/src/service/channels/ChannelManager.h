@@ -121,7 +121,6 @@ public slots:
 
 private:
     [[nodiscard]] QString baseView() const { return m_tablePrefix + QStringLiteral("base"); }
-    void reportLoadFailure();
     void detachQueryResult();
     // Writes the bytes beside the database file, checks them and swaps them in.
     bool replaceDatabaseFile(const QString& filePath, const QByteArray& data,

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+// One received chat message.
+struct ChatMessage
+{
+    QString senderName;
+    QString text;
+    bool isOwn = false;
+};
+
+// \brief The chat history in arrival order; rows are only ever appended.
+class ChatMessageModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum MessageRole {
+        DisplayRole = Qt::DisplayRole,
+        SenderNameRole = Qt::UserRole + 1,
+        TextRole,
+        IsOwnRole,
+    };
+    Q_ENUM(MessageRole)
+
+    explicit ChatMessageModel(QObject* parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    void addMessage(const ChatMessage& message);
+
+private:
+    QList<ChatMessage> m_messages;
+};

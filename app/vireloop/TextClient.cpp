@@ -1,0 +1,153 @@
+#include "TextClient.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include "WebSocketConventions.h"
+
+TextClient::TextClient(QObject* parent)
+    : QObject(parent)
+    , m_messageHistory(new ChatMessageModel(this))
+    , m_webSocket(websocket::createSocket(nullptr))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+    connect(m_webSocket.get(), &QWebSocket::connected, this, &TextClient::onConnected);
+    connect(m_webSocket.get(), &QWebSocket::disconnected, this, &TextClient::onDisconnected);
+    connect(m_webSocket.get(), &QWebSocket::textMessageReceived, this, &TextClient::onTextMessageReceived);
+    connect(m_webSocket.get(), websocket::errorSignal(), this, &TextClient::onSocketError);
+    connect(m_network.get(), &QNetworkAccessManager::finished, this, &TextClient::onValidateFinished);
+}
+
+TextClient::~TextClient()
+{
+    m_webSocket->disconnect(this);
+    m_network->disconnect(this);
+}
+
+void TextClient::connectToServer()
+{
+    qDebug() << "[TextClient] connectToServer called with host:" << textHost() << "username:" << textUsername()
+             << "displayName:" << textDisplayName();
+    if (textHost().isEmpty() || textUsername().isEmpty() || textPassword().isEmpty()
+        || textDisplayName().isEmpty()) {
+        qWarning() << "[TextClient] Missing connection parameters";
+        emit loginError(QStringLiteral("Missing connection parameters"));
+        return;
+    }
+    const QUrl url(QStringLiteral("%1://%2/validate")
+                       .arg(textUseSSL() ? QStringLiteral("https") : QStringLiteral("http"), textHost()),
+                   QUrl::TolerantMode);
+    QNetworkRequest request(url);
+    request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+    websocket::setAuthorization(request, textUsername(), textPassword());
+    qDebug() << "[TextClient] Validating credentials at:" << url.toString();
+    m_network->get(request);
+}
+
+void TextClient::onValidateFinished(QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qDebug() << "[TextClient] Validate response status:" << status;
+    if (status == 200) {
+        reply->deleteLater();
+        openSocket();
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    QString error = QStringLiteral("Connection failed");
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject()) {
+        const QJsonValue reason = document.object().value(QLatin1String("error"));
+        if (reason.isString() && !reason.toString().isEmpty())
+            error = reason.toString();
+    }
+    qWarning() << "[TextClient] Validation failed:" << error;
+    emit loginError(error);
+    reply->deleteLater();
+}
+
+void TextClient::openSocket()
+{
+    QUrl url(QStringLiteral("%1://%2/text")
+                 .arg(textUseSSL() ? QStringLiteral("wss") : QStringLiteral("ws"), textHost()),
+             QUrl::TolerantMode);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("display_name"), textDisplayName());
+    url.setQuery(query);
+    qDebug() << "[TextClient] WebSocket URL:" << url.toDisplayString();
+    qDebug() << "[TextClient] Encoded URL:" << url.toEncoded();
+    QNetworkRequest request(url);
+    websocket::setAuthorization(request, textUsername(), textPassword());
+    m_webSocket->open(request);
+}
+
+void TextClient::disconnectFromServer()
+{
+    websocket::closeNormally(*m_webSocket);
+}
+
+void TextClient::onConnected()
+{
+    qDebug() << "Text client connected";
+    m_ownSenderName = textDisplayName();
+    set_connected(true);
+}
+
+void TextClient::onDisconnected()
+{
+    qDebug() << "Text client disconnected";
+    m_ownSenderName.clear();
+    set_connected(false);
+}
+
+void TextClient::onSocketError(QAbstractSocket::SocketError error)
+{
+    qWarning() << "Text client error:" << error << m_webSocket->errorString();
+    // While connected the disconnection that follows tells the user.
+    if (!connected())
+        emit loginError(websocket::socketErrorText(error, textHost(), m_webSocket->errorString()));
+}
+
+void TextClient::sendMessage(QString message)
+{
+    qDebug() << "[TextClient] sendMessage called with:" << message;
+    qDebug() << "[TextClient] connected=" << connected() << "m_webSocket=" << bool(m_webSocket);
+    if (!m_webSocket) {
+        qWarning() << "[TextClient] WebSocket is null!";
+        return;
+    }
+    if (!connected()) {
+        qWarning() << "[TextClient] Not connected!";
+        return;
+    }
+    QJsonObject object;
+    object.insert(QLatin1String("name"), textDisplayName());
+    object.insert(QLatin1String("msg"), message);
+    const QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    qDebug() << "[TextClient] Sending JSON:" << json;
+    m_webSocket->sendTextMessage(json);
+}
+
+void TextClient::onTextMessageReceived(QString message)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    if (document.isObject()) {
+        const QJsonObject object = document.object();
+        const QJsonValue name = object.value(QLatin1String("name"));
+        const QJsonValue text = object.value(QLatin1String("msg"));
+        ChatMessage row;
+        row.senderName = name.isString() ? name.toString() : QStringLiteral("Unknown");
+        row.text = text.isString() ? text.toString() : QString();
+        row.isOwn = row.senderName == m_ownSenderName;
+        m_messageHistory->addMessage(row);
+    } else {
+        qWarning() << "TextClient failed to parse JSON:" << message;
+    }
+    emit messageReceived(message);
+}

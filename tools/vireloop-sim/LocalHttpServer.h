@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace sim {
+
+// The head of one HTTP request as a local service received it.
+struct HttpRequest
+{
+    QByteArray method;
+    QUrl url; // path and query of the request line
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    [[nodiscard]] QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    [[nodiscard]] bool isWebSocketUpgrade() const { return header("upgrade").toLower() == "websocket"; }
+};
+
+// The Authorization value the services accept: "Bearer user:password".
+[[nodiscard]] QByteArray bearer(const QString& username, const QString& password);
+
+// \brief One port on 127.0.0.1 that serves plain HTTP requests and WebSocket
+// upgrades alike, so a local service can check a handshake's headers and
+// refuse it with an HTTP status before any WebSocket exists.
+//
+// The handler sees every request head and either answers it with respond()
+// or hands the connection on with acceptWebSocket().
+class LocalHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(QTcpSocket* connection, const HttpRequest& request)>;
+
+    explicit LocalHttpServer(Handler handler, QObject* parent = nullptr);
+    ~LocalHttpServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    [[nodiscard]] quint16 port() const;
+    // "127.0.0.1:<port>", as a user types it into a host setting.
+    [[nodiscard]] QString hostAndPort() const;
+
+    // Answers with the status and body and closes the connection.
+    static void respond(QTcpSocket* connection, int status, const QByteArray& body,
+                        const QByteArray& contentType = QByteArrayLiteral("application/json"));
+
+    // Completes the WebSocket handshake; webSocketConnected follows.
+    void acceptWebSocket(QTcpSocket* connection, const HttpRequest& request);
+
+signals:
+    void webSocketConnected(QWebSocket* socket, sim::HttpRequest request);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* connection);
+
+    Handler m_handler;
+    QTcpServer* m_server;
+    QWebSocketServer* m_webSockets;
+    QList<HttpRequest> m_pendingUpgrades;
+};
+
+} // namespace sim
