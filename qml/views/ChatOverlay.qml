@@ -108,10 +108,11 @@ Rectangle {
             model: overlay.textClient ? overlay.textClient.messageHistory : null
             ScrollBar.vertical: KvScrollBar { policy: ScrollBar.AlwaysOn }
 
-            onCountChanged: {
+            // After the view has taken in the new rows.
+            onCountChanged: Qt.callLater(() => {
                 currentIndex = count - 1
                 positionViewAtEnd()
-            }
+            })
 
             delegate: Item {
                 id: message

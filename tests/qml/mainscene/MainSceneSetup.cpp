@@ -9,7 +9,6 @@
 #include "SettingsPresenter.h"
 #include "TelemetryClient.h"
 #include "platform/CredentialStore.h"
-#include "presenter/BossModelFilter.h"
 
 MainSceneSetup::MainSceneSetup() = default;
 
@@ -22,7 +21,6 @@ void MainSceneSetup::applicationAvailable()
     m_savedCredentials = std::make_unique<SavedCredentialsModel>(m_credentials.get());
     m_telemetry = std::make_unique<TelemetryClient>();
     registerQmlTypes();
-    qmlRegisterType<BossModelFilter>("Korvan", 1, 0, "BossModelFilter");
 }
 
 void MainSceneSetup::qmlEngineAvailable(QQmlEngine* engine)
