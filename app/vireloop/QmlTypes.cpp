@@ -7,6 +7,7 @@
 #include "VoiceClient.h"
 #include "presenter/BossModelFilter.h"
 #include "presenter/ConfigurationPresenter.h"
+#include "presenter/RealtimeChannelValueModel.h"
 #include "presenter/ToastManager.h"
 
 namespace {
@@ -27,5 +28,7 @@ void registerQmlTypes()
         QJSEngine::setObjectOwnership(&toasts, QJSEngine::CppOwnership);
         return &toasts;
     });
+    qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
+    qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
     ConfigurationPresenter::registerQmlTypes();
 }

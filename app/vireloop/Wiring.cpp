@@ -4,6 +4,9 @@
 #include <QLocale>
 #include <QtDebug>
 
+#include "LiveDataFilter.h"
+#include "LiveDataMux.h"
+#include "LiveDataThrottle.h"
 #include "SettingsPresenter.h"
 #include "TelemetryClient.h"
 #include "TextClient.h"
@@ -11,6 +14,11 @@
 #include "WindowManager.h"
 #include "messages_vireloop.pb.h"
 #include "presenter/ConfigurationPresenter.h"
+#include "presenter/LiveDataListModel.h"
+#include "presenter/LiveEventListModel.h"
+#include "presenter/LiveValueDispatcher.h"
+#include "presenter/RealtimeChannelData.h"
+#include "presenter/RealtimeChannelValuesModel.h"
 #include "presenter/ToastManager.h"
 #include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
@@ -133,6 +141,26 @@ void connectLocale(SettingsPresenter& settings, TranslationLoader& translations,
                          channels.setLanguage(locale);
                          windows.retranslate();
                      });
+}
+
+void connectLiveValueChain(TelemetryClient& client, const LiveValueChain& chain)
+{
+    QObject::connect(&client, &TelemetryClient::liveValuesReceived, &chain.dispatcher,
+                     &LiveValueDispatcher::updateLiveValues);
+    QObject::connect(&chain.dispatcher, &LiveValueDispatcher::liveDataValuesRecieved, &chain.filter,
+                     &LiveDataFilter::inputValues);
+    QObject::connect(&chain.dispatcher, &LiveValueDispatcher::liveEventsRecieved, &chain.liveEventList,
+                     &LiveEventListModel::updateEvents);
+    QObject::connect(&chain.filter, &LiveDataFilter::outputValues, &chain.mux, &LiveDataMux::inputValuesPrimary);
+    QObject::connect(&chain.filter, &LiveDataFilter::outputValues, &chain.filteredChannelData,
+                     &RealtimeChannelData::realtimeChannelValuesUpdate);
+    QObject::connect(&chain.mux, &LiveDataMux::outputValues, &chain.throttle, &LiveDataThrottle::inputValues);
+    QObject::connect(&chain.throttle, &LiveDataThrottle::outputValues, &chain.liveDataList,
+                     &LiveDataListModel::updateValues);
+    QObject::connect(&chain.mux, &LiveDataMux::outputValues, &chain.realtimeChannelData,
+                     &RealtimeChannelData::realtimeChannelValuesUpdate);
+    QObject::connect(&chain.realtimeChannelData, &RealtimeChannelData::realtimeChannelValuesChanged,
+                     &chain.realtimeChannelValues, &RealtimeChannelValuesModel::updateChannelValues);
 }
 
 void connectClientConfigWriteBack(ConfigurationPresenter& presenter, const QString& clientConfigPath)

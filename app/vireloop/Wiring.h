@@ -4,6 +4,14 @@
 
 class ChannelManager;
 class ConfigurationPresenter;
+class LiveDataFilter;
+class LiveDataListModel;
+class LiveDataMux;
+class LiveDataThrottle;
+class LiveEventListModel;
+class LiveValueDispatcher;
+class RealtimeChannelData;
+class RealtimeChannelValuesModel;
 class SettingsPresenter;
 class TelemetryClient;
 class TextClient;
@@ -27,6 +35,24 @@ void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& clie
 
 // "Telemetry connected/disconnected" and "Telemetry error: " toasts.
 void connectTelemetryToasts(TelemetryClient& client);
+
+// The live value chain, in the order its receivers must run: events to the
+// event list; channel values through the filter (also to the unpublished
+// store) and the mux to the throttle (then the live list) and the published
+// store, which feeds the value map. The data logger's connections come after.
+struct LiveValueChain
+{
+    LiveValueDispatcher& dispatcher;
+    LiveDataFilter& filter;
+    LiveDataMux& mux;
+    LiveDataThrottle& throttle;
+    LiveDataListModel& liveDataList;
+    LiveEventListModel& liveEventList;
+    RealtimeChannelData& realtimeChannelData;
+    RealtimeChannelData& filteredChannelData;
+    RealtimeChannelValuesModel& realtimeChannelValues;
+};
+void connectLiveValueChain(TelemetryClient& client, const LiveValueChain& chain);
 
 // The voice and chat clients start from the stored settings; their later
 // changes are written back (one way).

@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "CommandLineParser.h"
+#include "LiveDataFilter.h"
+#include "LiveDataMux.h"
+#include "LiveDataThrottle.h"
 #include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
@@ -20,6 +23,11 @@
 #include "messages_vireloop.pb.h"
 #include "presenter/AccessPresenter.h"
 #include "presenter/ConfigurationPresenter.h"
+#include "presenter/LiveDataListModel.h"
+#include "presenter/LiveEventListModel.h"
+#include "presenter/LiveValueDispatcher.h"
+#include "presenter/RealtimeChannelData.h"
+#include "presenter/RealtimeChannelValuesModel.h"
 #include "service/channels/ChannelManager.h"
 #include "view/TranslationLoader.h"
 
@@ -62,6 +70,12 @@ int main(int argc, char** argv)
 
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
+    LiveValueDispatcher liveValueDispatcher;
+    LiveDataListModel liveDataListModel(&channelManager);
+    LiveEventListModel liveEventListModel(&channelManager);
+    RealtimeChannelData realtimeChannelData(&channelManager);
+    RealtimeChannelData filteredChannelData(&channelManager);
+
     TelemetryClient telemetryClient;
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
     VoiceClient voiceClient;
@@ -72,6 +86,16 @@ int main(int argc, char** argv)
     AccessPresenter accessPresenter;
 
     wiring::connectVoiceAudioStart(voiceClient);
+
+    LiveDataFilter liveDataFilter(&channelManager);
+    LiveDataMux liveDataMux;
+    LiveDataThrottle liveDataThrottle;
+    RealtimeChannelValuesModel realtimeChannelValuesModel(&realtimeChannelData);
+    wiring::connectLiveValueChain(telemetryClient,
+                                  {liveValueDispatcher, liveDataFilter, liveDataMux, liveDataThrottle,
+                                   liveDataListModel, liveEventListModel, realtimeChannelData,
+                                   filteredChannelData, realtimeChannelValuesModel});
+
     wiring::connectTelemetryToasts(telemetryClient);
     wiring::connectVoiceToasts(voiceClient);
     wiring::connectTextToasts(textClient);
@@ -90,6 +114,10 @@ int main(int argc, char** argv)
     context.textClient = &textClient;
     context.config = &configurationPresenter;
     context.access = &accessPresenter;
+    context.liveDataListModel = &liveDataListModel;
+    context.liveEventListModel = &liveEventListModel;
+    context.realtimeChannelData = &realtimeChannelData;
+    context.realtimeChannelValuesModel = &realtimeChannelValuesModel;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "../../presenter/live/LiveTestCatalogue.h"
+#include "LiveDataFilter.h"
 #include "LiveDataMux.h"
 #include "LiveDataThrottle.h"
 #include "ManualClock.h"
@@ -109,6 +111,47 @@ private slots:
         QCOMPARE(filter.filter(id, 1300, 50.0, nan), 50.0);
         // A clock that went backwards gives a huge dt: the new value nearly passes.
         QVERIFY(std::abs(filter.filter(id, 1250, 60.0, 0.1) - 60.0) < 1e-9);
+    }
+
+    void liveDataFilterStepAgainstTheFormula()
+    {
+        ChannelManager catalogue;
+        QVERIFY(vireloop::test::loadLiveTestCatalogue(catalogue));
+        const KorvanId rpm(vireloop::test::RpmId); // cut-off 1 Hz
+        const double rc = catalogue.lowpassTimeConstant(rpm);
+        QCOMPARE(rc, 1.0 / 6.283185307179586);
+
+        vireloop::test::ManualClock clock;
+        LiveDataFilter filter(&catalogue, &clock);
+        QSignalSpy out(&filter, &LiveDataFilter::outputValues);
+        const auto sendStep = [&](double value) {
+            filter.inputValues(9, {pair(rpm.raw(), value), pair(StringBit | 5, QStringLiteral("txt")),
+                                   pair(vireloop::test::CoolantId, value)});
+            return out.takeLast();
+        };
+
+        QCOMPARE(rawBatch(sendStep(0.0)).at(0).second.toDouble(), 0.0);
+        double expected = 0.0;
+        for (int i = 0; i < 20; ++i) {
+            clock.advance(50);
+            const QList<QVariant> args = sendStep(100.0);
+            const double alpha = 50.0 / (rc * 1000.0 + 50.0);
+            expected = (1.0 - alpha) * expected + alpha * 100.0;
+            const auto batch = rawBatch(args);
+            QCOMPARE(args.at(0).toULongLong(), 9ull);
+            QCOMPARE(batch.at(0).second.toDouble(), expected);
+            QCOMPARE(batch.at(1).second, QVariant(QStringLiteral("txt"))); // string channel untouched
+            QCOMPARE(batch.at(2).second.toDouble(), 100.0);                // no cut-off: unchanged
+        }
+        QVERIFY(expected > 99.0); // a second after the step it has settled
+
+        // A value that is not a number counts as 0.0; NaN is passed on as it is.
+        clock.advance(50);
+        filter.inputValues(1, {pair(vireloop::test::CoolantId, QVariant()),
+                               pair(rpm.raw(), std::numeric_limits<double>::quiet_NaN())});
+        const auto batch = rawBatch(out.takeLast());
+        QCOMPARE(batch.at(0).second, QVariant(0.0));
+        QVERIFY(std::isnan(batch.at(1).second.toDouble()));
     }
 
     void muxFollowsPrimaryInput()

@@ -34,6 +34,7 @@ public:
         // The renderer's resources go before the target it draws into.
         m_renderer.reset();
         releaseTarget();
+        m_renderPass.reset();
     }
 
     // Render thread, GUI thread blocked.
@@ -88,10 +89,11 @@ public:
     QRhiRenderTarget* renderTarget() const { return m_renderTarget.get(); }
 
 private:
+    // The render pass descriptor outlives the target: pipelines that the
+    // renderer made with it stay valid across resizes.
     void releaseTarget()
     {
         m_renderTarget.reset();
-        m_renderPass.reset();
         m_depthStencil.reset();
         m_texture.reset();
     }
@@ -111,7 +113,8 @@ private:
         QRhiTextureRenderTargetDescription description{QRhiColorAttachment(m_texture.get())};
         description.setDepthStencilBuffer(m_depthStencil.get());
         m_renderTarget.reset(m_rhi->newTextureRenderTarget(description));
-        m_renderPass.reset(m_renderTarget->newCompatibleRenderPassDescriptor());
+        if (!m_renderPass)
+            m_renderPass.reset(m_renderTarget->newCompatibleRenderPassDescriptor());
         m_renderTarget->setRenderPassDescriptor(m_renderPass.get());
         if (!m_renderTarget->create()) {
             qCritical() << "Failed to create the render target of" << m_item;

@@ -135,8 +135,13 @@ void ConfigModel::rootEndInsertRows(QString path)
     case pr::Parent:
     case pr::Grandparent:
     case pr::Ancestor: rebind(); break;
-    // A list of the bound message itself: its values are keys of the map.
-    case pr::Child: rebuildData(); break;
+    // A list of scalars of the bound message itself: its values are a key of the map.
+    case pr::Child: {
+        const FD* field = m_message->GetDescriptor()->FindFieldByName(pr::splitLeaf(path).leaf.toStdString());
+        if (field && field->cpp_type() != FD::CPPTYPE_MESSAGE)
+            rebuildData();
+        break;
+    }
     default: break;
     }
 }

@@ -1,0 +1,9 @@
+#include "view/gpuplot/PlotListTypes.h"
+
+#include <QMetaType>
+
+void registerPlotListTypes()
+{
+    qRegisterMetaType<IdList>("IdList");
+    qRegisterMetaType<ColorList>("ColorList");
+}

@@ -1,0 +1,131 @@
+// Live value chain: one batch through dispatcher, filter, mux, both stores and
+// the throttle, against a plain loop that copies the same batch into a hash.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QStandardItemModel>
+
+#include "LiveDataFilter.h"
+#include "LiveDataMux.h"
+#include "LiveDataThrottle.h"
+#include "presenter/BossModelFilter.h"
+#include "presenter/LiveValueDispatcher.h"
+#include "presenter/RealtimeChannelData.h"
+#include "service/LiveValueBatch.h"
+#include "service/channels/ChannelManager.h"
+
+namespace {
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "vireloop-bench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+LiveValueList makeBatch(int size, int offset = 0)
+{
+    LiveValueList batch;
+    batch.reserve(size);
+    for (int i = 0; i < size; ++i)
+        batch.append({KorvanId(KorvanId::Raw(16777216 + offset + i)), QVariant(double(i) * 0.5)});
+    return batch;
+}
+
+void BM_BatchCopyIntoHash(benchmark::State& state)
+{
+    const LiveValueList batch = makeBatch(int(state.range(0)));
+    QHash<KorvanId, QVariant> hash;
+    for (auto _ : state) {
+        for (const auto& [id, value] : batch)
+            hash.insert(id, value);
+        benchmark::DoNotOptimize(hash);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BatchCopyIntoHash)->Arg(300)->Arg(2000);
+
+void BM_LiveChainBatch(benchmark::State& state)
+{
+    ensureApplication();
+    ChannelManager channels;
+    LiveValueDispatcher dispatcher;
+    LiveDataFilter filter(&channels);
+    LiveDataMux mux;
+    LiveDataThrottle throttle;
+    RealtimeChannelData filtered(&channels);
+    RealtimeChannelData shown(&channels);
+    QObject::connect(&dispatcher, &LiveValueDispatcher::liveDataValuesRecieved, &filter, &LiveDataFilter::inputValues);
+    QObject::connect(&filter, &LiveDataFilter::outputValues, &mux, &LiveDataMux::inputValuesPrimary);
+    QObject::connect(&filter, &LiveDataFilter::outputValues, &filtered, &RealtimeChannelData::realtimeChannelValuesUpdate);
+    QObject::connect(&mux, &LiveDataMux::outputValues, &throttle, &LiveDataThrottle::inputValues);
+    QObject::connect(&mux, &LiveDataMux::outputValues, &shown, &RealtimeChannelData::realtimeChannelValuesUpdate);
+
+    const LiveValueList batch = makeBatch(int(state.range(0)));
+    qulonglong stamp = 0;
+    for (auto _ : state) {
+        dispatcher.updateLiveValues(++stamp, batch);
+        // One batch per tick, as at frame rates up to the throttle's.
+        QMetaObject::invokeMethod(&throttle, "outputTick");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LiveChainBatch)->Arg(300)->Arg(2000);
+
+// A tick that merges range(1) pending batches of range(0) values; half the ids
+// of each batch are shared with its neighbour.
+void BM_ThrottleTick(benchmark::State& state)
+{
+    ensureApplication();
+    const int size = int(state.range(0));
+    const int pendingCount = int(state.range(1));
+    QList<LiveValueList> batches;
+    for (int b = 0; b < pendingCount; ++b)
+        batches.append(makeBatch(size, b * size / 2));
+
+    LiveDataThrottle throttle;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const LiveValueList& batch : batches)
+            throttle.inputValues(1, batch);
+        state.ResumeTiming();
+        QMetaObject::invokeMethod(&throttle, "outputTick");
+    }
+    state.SetItemsProcessed(state.iterations() * size * pendingCount);
+}
+BENCHMARK(BM_ThrottleTick)->ArgsProduct({{300, 2000}, {2, 4, 8}});
+
+void BM_BossModelFilterRefilter(benchmark::State& state)
+{
+    ensureApplication();
+    QStandardItemModel source;
+    source.setItemRoleNames({{Qt::UserRole, "name"}});
+    const QStringList words{QStringLiteral("Engine"), QStringLiteral("Speed"), QStringLiteral("Front"),
+                            QStringLiteral("Oil"), QStringLiteral("Pressure"), QStringLiteral("Temperature")};
+    for (int i = 0; i < 3000; ++i) {
+        auto* item = new QStandardItem;
+        item->setData(words.at(i % 6) + QLatin1Char(' ') + words.at((i / 6) % 6) + QLatin1Char(' ')
+                          + QString::number(i),
+                      Qt::UserRole);
+        source.appendRow(item);
+    }
+    BossModelFilter filter;
+    filter.classBegin();
+    filter.setSourceModel(&source);
+    filter.set_filterTextRoleName(QStringLiteral("name"));
+    filter.componentComplete();
+    const QStringList patterns{QStringLiteral("eng"), QStringLiteral("oil pre"), QStringLiteral("s")};
+    int i = 0;
+    for (auto _ : state) {
+        filter.set_pattern(patterns.at(i++ % patterns.size()));
+        filter.invalidate(); // what the debounce timer's timeout does
+        benchmark::DoNotOptimize(filter.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * 3000);
+}
+BENCHMARK(BM_BossModelFilterRefilter);
+
+} // namespace

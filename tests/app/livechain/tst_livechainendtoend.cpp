@@ -1,0 +1,92 @@
+// A frame from the local telemetry service travels the whole live value chain
+// as the start-up wires it.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "LiveDataFilter.h"
+#include "LiveDataMux.h"
+#include "LiveDataThrottle.h"
+#include "ManualClock.h"
+#include "TelemetryClient.h"
+#include "TelemetryFrame.h"
+#include "TelemetryService.h"
+#include "TestEnvironment.h"
+#include "Wiring.h"
+#include "../../presenter/live/LiveTestCatalogue.h"
+#include "presenter/LiveDataListModel.h"
+#include "presenter/LiveEventListModel.h"
+#include "presenter/LiveValueDispatcher.h"
+#include "presenter/RealtimeChannelData.h"
+#include "presenter/RealtimeChannelValuesModel.h"
+#include "telemetry.pb.h"
+
+using namespace vireloop::test;
+
+class TstLiveChainEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frameReachesStoreAtOnceAndListAtTheNextTick()
+    {
+        ChannelManager catalogue;
+        QVERIFY(loadLiveTestCatalogue(catalogue));
+        ManualClock clock;
+
+        LiveValueDispatcher dispatcher;
+        LiveDataListModel list(&catalogue, nullptr, &clock);
+        LiveEventListModel events(&catalogue, &clock);
+        RealtimeChannelData shown(&catalogue, nullptr, &clock);
+        RealtimeChannelData filteredOnly(&catalogue, nullptr, &clock);
+        TelemetryClient client;
+        LiveDataFilter filter(&catalogue, &clock);
+        LiveDataMux mux;
+        LiveDataThrottle throttle;
+
+        RealtimeChannelValuesModel values(&shown);
+        wiring::connectLiveValueChain(client, {dispatcher, filter, mux, throttle, list, events, shown, filteredOnly,
+                                               values});
+
+        sim::TelemetryService::Options options;
+        options.rate = 0; // only the frames this test sends
+        sim::TelemetryService service(options);
+        QVERIFY2(service.listen(), qPrintable(service.errorString()));
+        client.set_host(service.host());
+        client.set_username(options.user);
+        client.set_password(options.password);
+        QSignalSpy connected(&client, &TelemetryClient::connectedChanged);
+        client.loginAndConnect();
+        QVERIFY(connected.wait());
+        QVERIFY(client.connected());
+
+        api::TelemetryContent content;
+        content.set_timestampms(4242);
+        for (const auto& [id, value] : {std::pair{RpmId, 3000.0}, {GearEventId, 1.0}, {CoolantId, 91.5}}) {
+            auto* update = content.add_channels();
+            update->set_channel_id(id);
+            update->set_value(value);
+        }
+        QSignalSpy stored(&shown, &RealtimeChannelData::realtimeChannelValuesChanged);
+        QSignalSpy throttled(&throttle, &LiveDataThrottle::outputValues);
+        service.sendFrame(sim::encodeTelemetryFrame(content, true));
+        QVERIFY(stored.wait());
+
+        // The store has the values at once; the list waits for the tick.
+        QCOMPARE(stored.at(0).at(0).toULongLong(), 4242ull);
+        QCOMPARE(shown.getChannelValue(RpmId), QVariant(3000.0));
+        QCOMPARE(filteredOnly.getChannelValue(CoolantId), QVariant(91.5));
+        QCOMPARE(events.rowCount(), 1);
+        QCOMPARE(events.index(0).data(LiveEventListModel::NameRole).toString(), QStringLiteral("Gear Change"));
+        QCOMPARE(values.channelValues()->value(QStringLiteral("id%1").arg(CoolantId)), QVariant(91.5));
+        QCOMPARE(list.rowCount(), 0);
+
+        QVERIFY(throttled.wait());
+        QCOMPARE(list.rowCount(), 2);
+        QCOMPARE(list.index(0).data(LiveDataListModel::NameRole).toString(), QStringLiteral("Coolant Temp"));
+        QCOMPARE(list.index(0).data(LiveDataListModel::ValueRole).toString(), QStringLiteral("91.5"));
+        QCOMPARE(list.index(1).data(LiveDataListModel::ValueRole).toString(), QStringLiteral("3000"));
+    }
+};
+
+VIRELOOP_TEST_MAIN_CORE(TstLiveChainEndToEnd)
+#include "tst_livechainendtoend.moc"
