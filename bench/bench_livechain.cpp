@@ -128,4 +128,33 @@ void BM_BossModelFilterRefilter(benchmark::State& state)
 }
 BENCHMARK(BM_BossModelFilterRefilter);
 
+// What every keystroke costs: the sort of the rows shown, without re-filtering.
+void BM_BossModelFilterResort(benchmark::State& state)
+{
+    ensureApplication();
+    QStandardItemModel source;
+    source.setItemRoleNames({{Qt::UserRole, "name"}});
+    for (int i = 0; i < 3000; ++i) {
+        auto* item = new QStandardItem;
+        item->setData((i % 2 ? QStringLiteral("Front Engine ") : QStringLiteral("Engine Speed ")) + QString::number(i),
+                      Qt::UserRole);
+        source.appendRow(item);
+    }
+    BossModelFilter filter;
+    filter.classBegin();
+    filter.setSourceModel(&source);
+    filter.set_filterTextRoleName(QStringLiteral("name"));
+    filter.componentComplete();
+    filter.set_pattern(QStringLiteral("e"));
+    filter.invalidate();
+    const QStringList patterns{QStringLiteral("en"), QStringLiteral("eng"), QStringLiteral("e")};
+    int i = 0;
+    for (auto _ : state) {
+        filter.set_pattern(patterns.at(i++ % patterns.size()));
+        benchmark::DoNotOptimize(filter.index(0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * filter.rowCount());
+}
+BENCHMARK(BM_BossModelFilterResort);
+
 } // namespace

@@ -2,15 +2,14 @@
 
 #include <cmath>
 
-#include "platform/Clock.h"
 #include "service/channels/ChannelManager.h"
 
 LiveDataFilter::LiveDataFilter(ChannelManager* channelManager, const Clock* clock)
     : m_channelManager(channelManager)
-    , m_clock(clock ? clock : Clock::system())
+    , m_clock(clock)
     , m_filter(channelManager)
 {
-    Q_ASSERT(m_channelManager);
+    Q_ASSERT(m_channelManager && m_clock);
 }
 
 void LiveDataFilter::inputValues(qulonglong monotonicTimestampMs, QList<std::pair<KorvanId, QVariant>> data)

@@ -6,11 +6,11 @@
 
 #include <utility>
 
+#include "platform/Clock.h"
 #include "service/ChannelFilter.h"
 #include "service/KorvanId.h"
 
 class ChannelManager;
-class Clock;
 
 /// \brief Smooths numeric live values with each channel's low-pass filter;
 /// string channels and non-finite values pass unchanged.
@@ -19,7 +19,7 @@ class LiveDataFilter : public QObject
     Q_OBJECT
 
 public:
-    explicit LiveDataFilter(ChannelManager* channelManager, const Clock* clock = nullptr);
+    explicit LiveDataFilter(ChannelManager* channelManager, const Clock* clock = Clock::system());
 
 signals:
     void outputValues(qulonglong monotonicTimestampMs, QList<std::pair<KorvanId, QVariant>> data);

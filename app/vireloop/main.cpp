@@ -83,10 +83,6 @@ int main(int argc, char** argv)
     TextClient textClient;
     wiring::connectTextSettings(settingsPresenter, textClient);
 
-    AccessPresenter accessPresenter;
-
-    wiring::connectVoiceAudioStart(voiceClient);
-
     LiveDataFilter liveDataFilter(&channelManager);
     LiveDataMux liveDataMux;
     LiveDataThrottle liveDataThrottle;
@@ -96,6 +92,9 @@ int main(int argc, char** argv)
                                    liveDataListModel, liveEventListModel, realtimeChannelData,
                                    filteredChannelData, realtimeChannelValuesModel});
 
+    AccessPresenter accessPresenter;
+
+    wiring::connectVoiceAudioStart(voiceClient);
     wiring::connectTelemetryToasts(telemetryClient);
     wiring::connectVoiceToasts(voiceClient);
     wiring::connectTextToasts(textClient);

@@ -12,7 +12,7 @@
 #include "TelemetryService.h"
 #include "TestEnvironment.h"
 #include "Wiring.h"
-#include "../../presenter/live/LiveTestCatalogue.h"
+#include "LiveTestCatalogue.h"
 #include "presenter/LiveDataListModel.h"
 #include "presenter/LiveEventListModel.h"
 #include "presenter/LiveValueDispatcher.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "../../presenter/live/LiveTestCatalogue.h"
+#include "LiveTestCatalogue.h"
 #include "LiveDataFilter.h"
 #include "LiveDataMux.h"
 #include "LiveDataThrottle.h"

@@ -1,3 +1,6 @@
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlPropertyMap>
 #include <QSignalSpy>
 #include <QTest>
@@ -208,6 +211,26 @@ private slots:
         QCOMPARE(element.realTimeDataSource(), nullptr);
         QVERIFY(!element.valid());
         QVERIFY(element.set_channelId(CoolantId));
+    }
+
+    void elementFromQml()
+    {
+        qmlRegisterType<RealtimeChannelValueModel>("Korvan", 1, 0, "RealtimeChannelValueModel");
+        RealtimeChannelData store(m_catalogue);
+        store.realtimeChannelValuesUpdate(0, batch({{CoolantId, 72.25}}));
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("realtimeChannelData"), &store);
+        QQmlComponent component(&engine);
+        component.setData(QByteArrayLiteral("import Korvan 1.0\n"
+                                            "RealtimeChannelValueModel { realTimeDataSource: realtimeChannelData; "
+                                            "channelId: 16777219 }"),
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("displayValue").toString(), QStringLiteral("72.3"));
+        QCOMPARE(object->property("units").toString(), QStringLiteral("°C"));
+        QCOMPARE(object->property("valid").toBool(), true);
+        QCOMPARE(object->property("channelId").toUInt(), CoolantId);
     }
 
     void propertyMapMirrorsValues()

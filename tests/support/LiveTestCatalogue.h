@@ -12,7 +12,8 @@
 
 namespace vireloop::test {
 
-// Raw ids of the channels the live model tests use (version 1).
+// A catalogue of a few channels and events for the live value chain tests.
+// Raw ids of its channels (version 1):
 inline constexpr KorvanId::Raw RpmId = 16777216 + 5;                // base 5
 inline constexpr KorvanId::Raw CoolantId = 16777216 + 3;            // base 3, index 0
 inline constexpr KorvanId::Raw CoolantRearId = 16777216 + 65536 + 3; // base 3, index 1
