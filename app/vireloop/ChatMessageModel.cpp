@@ -24,6 +24,8 @@ QVariant ChatMessageModel::data(const QModelIndex& index, int role) const
         return message.text;
     case IsOwnRole:
         return message.isOwn;
+    case ArrivalTimeRole:
+        return message.arrivalTime;
     default:
         return {};
     }
@@ -36,6 +38,7 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
         {SenderNameRole, QByteArrayLiteral("senderName")},
         {TextRole, QByteArrayLiteral("messageText")},
         {IsOwnRole, QByteArrayLiteral("isOwn")},
+        {ArrivalTimeRole, QByteArrayLiteral("arrivalTime")},
     };
 }
 

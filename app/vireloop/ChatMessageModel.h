@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -10,6 +11,8 @@ struct ChatMessage
     QString senderName;
     QString text;
     bool isOwn = false;
+    // When the message arrived; the chat shows it rather than when it drew the row.
+    QDateTime arrivalTime;
 };
 
 // \brief The chat history in arrival order; rows are only ever appended.
@@ -23,6 +26,7 @@ public:
         SenderNameRole = Qt::UserRole + 1,
         TextRole,
         IsOwnRole,
+        ArrivalTimeRole,
     };
     Q_ENUM(MessageRole)
 

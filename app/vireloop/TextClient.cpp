@@ -1,5 +1,6 @@
 #include "TextClient.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -145,6 +146,7 @@ void TextClient::onTextMessageReceived(QString message)
         row.senderName = name.isString() ? name.toString() : QStringLiteral("Unknown");
         row.text = text.isString() ? text.toString() : QString();
         row.isOwn = row.senderName == m_ownSenderName;
+        row.arrivalTime = QDateTime::currentDateTime();
         m_messageHistory->addMessage(row);
     } else {
         qWarning() << "TextClient failed to parse JSON:" << message;

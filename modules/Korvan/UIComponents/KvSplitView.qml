@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 SplitView {
     id: control
@@ -9,7 +10,7 @@ SplitView {
     handle: Rectangle {
         implicitWidth: 4
         implicitHeight: 4
-        color: SplitHandle.pressed ? Style.colorForegroundPressed
-                                   : SplitHandle.hovered ? Style.colorForegroundHover : control.inactiveColor
+        color: T.SplitHandle.pressed ? Style.colorForegroundPressed
+                                   : T.SplitHandle.hovered ? Style.colorForegroundHover : control.inactiveColor
     }
 }

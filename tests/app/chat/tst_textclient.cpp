@@ -136,9 +136,13 @@ private slots:
         QVERIFY(connectClient(ann));
         QVERIFY(connectClient(bob));
 
+        const QDateTime sent = QDateTime::currentDateTime();
         ann.sendMessage(QStringLiteral("hello <b>Bob</b>"));
         QCOMPARE(ann.messageHistory()->rowCount(), 0);
         QTRY_COMPARE(bob.messageHistory()->rowCount(), 1);
+        const QDateTime arrived = bob.messageHistory()->index(0).data(ChatMessageModel::ArrivalTimeRole).toDateTime();
+        QVERIFY(arrived >= sent && arrived <= QDateTime::currentDateTime());
+        QCOMPARE(bob.messageHistory()->roleNames().value(ChatMessageModel::ArrivalTimeRole), QByteArray("arrivalTime"));
         QCOMPARE(service.relayed(), QStringList{R"({"msg":"hello <b>Bob</b>","name":"Ann"})"});
         bob.sendMessage(QStringLiteral("hi"));
         QTRY_COMPARE(ann.messageHistory()->rowCount(), 2);

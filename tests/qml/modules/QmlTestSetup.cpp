@@ -9,6 +9,7 @@
 
 #include "RecordingConfig.h"
 #include "presenter/BossModelFilter.h"
+#include "presenter/ToastManager.h"
 #include "StandInChannelManager.h"
 #include "StandInConfigModel.h"
 
@@ -82,6 +83,10 @@ void QmlTestSetup::applicationAvailable()
     m_channelManager = new StandInChannelManager(this);
     StandInConfigModel::setSource(m_config);
     qmlRegisterType<BossModelFilter>("Korvan", 1, 0, "BossModelFilter");
+    qmlRegisterSingletonType<ToastManager>("Korvan", 1, 0, "ToastManager", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        QJSEngine::setObjectOwnership(&ToastManager::instance(), QJSEngine::CppOwnership);
+        return &ToastManager::instance();
+    });
     qmlRegisterType<StandInConfigModel>("Korvan", 1, 0, "ConfigModel");
     qmlRegisterUncreatableType<RecordingConfig>("Korvan", 1, 0, "ConfigurationPresenter", QString());
     qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0,

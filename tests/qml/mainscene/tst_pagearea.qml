@@ -1,0 +1,100 @@
+import QtQuick
+import QtTest
+import "qrc:/qml/views"
+import "qrc:/qml/views/WindowSettings.js" as WindowSettings
+
+// The page loader: which pages each layout value shows, the left pane's width
+// kept per window, and the layouts of windows without a settings property.
+Item {
+    id: root
+    width: 1000
+    height: 600
+
+    Component { id: grid; Rectangle { property string kind: "grid" } }
+    Component { id: plots; Rectangle { property string kind: "plots"; property string settingsExtraKey: "" } }
+    Component { id: track; Rectangle { property string kind: "track" } }
+
+    PageArea {
+        id: area
+        anchors.fill: parent
+        settings: settingsPresenter
+        gridPage: grid
+        plotsPage: plots
+        trackPage: track
+    }
+
+    TestCase {
+        name: "PageArea"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.*/)
+        }
+
+        function test_layouts_data() {
+            return [
+                { tag: "grid", layout: "grid", pages: ["grid"] },
+                { tag: "plots", layout: "plots", pages: ["plots"] },
+                { tag: "track", layout: "track", pages: ["track"] },
+                { tag: "track+grid", layout: "track+grid", pages: ["track", "grid"] },
+                { tag: "plot+grid", layout: "plot+grid", pages: ["plots", "grid"] },
+                { tag: "plot+plot", layout: "plot+plot", pages: ["plots", "plots"] },
+                { tag: "empty", layout: "", pages: [] },
+                { tag: "unknown", layout: "gauges", pages: [] },
+            ]
+        }
+
+        function test_layouts(data) {
+            area.layout = data.layout
+            const page = area.page
+            if (data.pages.length === 0) {
+                compare(page, null)
+            } else if (data.pages.length === 1) {
+                compare(page.kind, data.pages[0])
+            } else {
+                tryVerify(() => page.leftPage !== null && page.rightPage !== null)
+                compare([page.leftPage.kind, page.rightPage.kind], data.pages)
+            }
+            area.layout = ""
+        }
+
+        function test_second_plot_view_has_its_own_key() {
+            area.layout = "plot+plot"
+            tryVerify(() => area.page.rightPage !== null)
+            compare(area.page.leftPage.settingsExtraKey, "")
+            compare(area.page.rightPage.settingsExtraKey, "plot+plot")
+            area.layout = "plot+grid"
+            tryVerify(() => area.page.rightPage !== null)
+            compare(area.page.leftPage.settingsExtraKey, "")
+            area.layout = ""
+        }
+
+        function test_left_width_from_its_key_or_half() {
+            area.windowIndex = 2
+            settingsPresenter.write("windowType2PlotPlusGridLeftWidth", 300)
+            area.layout = "plot+grid"
+            tryVerify(() => area.page.leftPage !== null)
+            tryCompare(area.page.leftPage, "width", 300)
+            // Dragging the handle writes each new width to the key.
+            mouseDrag(area, 302, 300, 100, 0)
+            tryCompare(settingsPresenter.custom, "windowType2PlotPlusGridLeftWidth", area.page.leftPage.width)
+            verify(area.page.leftPage.width > 350)
+            area.layout = ""
+            area.layout = "track+grid"
+            tryVerify(() => area.page.leftPage !== null)
+            tryCompare(area.page.leftPage, "width", area.width / 2)
+            area.layout = ""
+            area.windowIndex = 0
+        }
+
+        function test_windows_without_a_setting_keep_a_free_form_type() {
+            compare(WindowSettings.windowType(settingsPresenter, 6), "plots")
+            WindowSettings.setWindowType(settingsPresenter, 6, "track")
+            compare(WindowSettings.windowType(settingsPresenter, 6), "track")
+            compare(settingsPresenter.read("windowType6"), "track")
+            WindowSettings.setWindowType(settingsPresenter, 1, "grid")
+            compare(settingsPresenter.windowType1, "grid")
+            settingsPresenter.windowType1 = "plots"
+        }
+    }
+}
