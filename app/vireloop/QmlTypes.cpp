@@ -8,6 +8,7 @@
 #include "presenter/BossModelFilter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "presenter/RealtimeChannelValueModel.h"
+#include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/ToastManager.h"
 
 namespace {
@@ -31,4 +32,5 @@ void registerQmlTypes()
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
     qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
     ConfigurationPresenter::registerQmlTypes();
+    DataLoggerPresenter::registerQmlTypes();
 }

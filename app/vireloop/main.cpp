@@ -23,12 +23,15 @@
 #include "messages_vireloop.pb.h"
 #include "presenter/AccessPresenter.h"
 #include "presenter/ConfigurationPresenter.h"
+#include "presenter/CursorPositionProvider.h"
 #include "presenter/LiveDataListModel.h"
 #include "presenter/LiveEventListModel.h"
 #include "presenter/LiveValueDispatcher.h"
 #include "presenter/RealtimeChannelData.h"
 #include "presenter/RealtimeChannelValuesModel.h"
+#include "presenter/datalogger/DataLoggerPresenter.h"
 #include "service/channels/ChannelManager.h"
+#include "service/datalogger/DataLogger.h"
 #include "view/TranslationLoader.h"
 
 int main(int argc, char** argv)
@@ -68,6 +71,9 @@ int main(int argc, char** argv)
     configurationPresenter.setBinaryClientConfiguration(clientConfig);
     wiring::connectClientConfigWriteBack(configurationPresenter, clientConfigPath);
 
+    DataLogger dataLogger(&channelManager);
+    DataLoggerPresenter dataLoggerPresenter(&dataLogger, &channelManager);
+
     startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
     LiveValueDispatcher liveValueDispatcher;
@@ -77,6 +83,7 @@ int main(int argc, char** argv)
     RealtimeChannelData filteredChannelData(&channelManager);
 
     TelemetryClient telemetryClient;
+    QObject::connect(&telemetryClient, &TelemetryClient::liveValuesReceived, &dataLogger, &DataLogger::logValues);
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
     VoiceClient voiceClient;
     wiring::connectVoiceSettings(settingsPresenter, voiceClient);
@@ -91,8 +98,22 @@ int main(int argc, char** argv)
                                   {liveValueDispatcher, liveDataFilter, liveDataMux, liveDataThrottle,
                                    liveDataListModel, liveEventListModel, realtimeChannelData,
                                    filteredChannelData, realtimeChannelValuesModel});
+    // While not recording the live lists show the logged values at the cursor,
+    // and channel status aging stops while the logger presenter is paused.
+    QObject::connect(&dataLogger, &DataLogger::recordNewDataChanged, &liveDataMux, &LiveDataMux::set_primaryInput);
+    QObject::connect(&dataLogger, &DataLogger::historicValuesChanged, &liveDataMux, &LiveDataMux::inputValuesSecondary);
+    QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &liveDataListModel,
+                     &LiveDataListModel::setStatusAgingPaused);
+    QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &realtimeChannelData,
+                     &RealtimeChannelData::setStatusAgingPaused);
+    QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &filteredChannelData,
+                     &RealtimeChannelData::setStatusAgingPaused);
+    liveDataListModel.setStatusAgingPaused(dataLoggerPresenter.paused());
+    realtimeChannelData.setStatusAgingPaused(dataLoggerPresenter.paused());
+    filteredChannelData.setStatusAgingPaused(dataLoggerPresenter.paused());
 
     AccessPresenter accessPresenter;
+    CursorPositionProvider cursorPositionProvider;
 
     wiring::connectVoiceAudioStart(voiceClient);
     wiring::connectTelemetryToasts(telemetryClient);
@@ -117,6 +138,9 @@ int main(int argc, char** argv)
     context.liveEventListModel = &liveEventListModel;
     context.realtimeChannelData = &realtimeChannelData;
     context.realtimeChannelValuesModel = &realtimeChannelValuesModel;
+    context.dataLoggerPresenter = &dataLoggerPresenter;
+    context.dataLoggerDataSource = &dataLoggerPresenter;
+    context.screenMousePosition = &cursorPositionProvider;
     WindowManager windows(context);
     wiring::connectWindowCount(settingsPresenter, windows);
     windows.setWindowCount(startup::windowCountToOpen(settingsPresenter.windowCount()));

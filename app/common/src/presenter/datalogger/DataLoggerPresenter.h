@@ -1,0 +1,95 @@
+#pragma once
+
+#include "presenter/PropertyMacros.h"
+#include "presenter/datalogger/PlotDataSource.h"
+
+#include <QString>
+#include <QUrl>
+
+class ChannelManagerCommon;
+class DataLogger;
+
+/// \brief QML-facing controller of the logged data and the plot data source
+/// over the DataLogger: the visible time window (following the logger clock
+/// or manual while paused), the cursor, pan and zoom, the time-axis grid step
+/// and the data log file commands.
+///
+/// Threads: slots and handlers run on the GUI thread. The plot renderers call
+/// the series, range and value queries on Qt Quick's render thread while the
+/// GUI thread is blocked in synchronisation; there they read this object's
+/// window fields without a lock, and every logger call takes the logger's
+/// read lock.
+class DataLoggerPresenter : public PlotDataSource
+{
+    Q_OBJECT
+    KV_PROPERTY(bool, followNewData, true)
+    KV_PROPERTY(bool, recordNewData, true)
+    KV_PROPERTY(bool, paused, false)
+    KV_READONLY_PROPERTY(double, resumeTimeMs, 0.0)
+    KV_PROPERTY(double, defaultRealTimeWindowMs, 10000.0)
+    KV_READONLY_PROPERTY(double, loggedStartTimeMs, 0.0)
+    KV_READONLY_PROPERTY(double, windowStartTimeMs, 0.0)
+    KV_READONLY_PROPERTY(double, windowEndTimeMs, 0.0)
+    KV_READONLY_PROPERTY(double, loggedEndTimeMs, 0.0)
+    KV_READONLY_PROPERTY(double, loggedTotalTimeMs, 0.0)
+    KV_READONLY_PROPERTY(double, windowTotalTimeMs, 0.0)
+    KV_READONLY_PROPERTY(double, timePerDivisionMs, 1000.0)
+    KV_PROPERTY(bool, globalRenderDisable, false)
+    KV_READONLY_PROPERTY(QString, lastOpenedLogName, {})
+
+public:
+    DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerCommon* channelManager, QObject* parent = nullptr);
+
+    /// The QML types of the data logger and the plot data sources ("Korvan"
+    /// 1.0) and the meta-types their signals and slots carry.
+    static void registerQmlTypes();
+
+    void getTimeSeries(DataIndex index, KorvanId::Raw id, PlotSeriesData& out) const override;
+    void getXYSeries(DataIndex index, KorvanId::Raw xId, KorvanId::Raw yId, PlotSeriesData& out) const override;
+    [[nodiscard]] ValueRange getValueRange(DataIndex index, KorvanId::Raw id) const override;
+    [[nodiscard]] DataIndexFlags availableDataIndexes() const override;
+
+public Q_SLOTS:
+    void pinWindowStartToNow();
+    void pinWindowEndToNow();
+    void unpinWindow();
+
+    void setCursorFromTimeValue(PlotDataSource::DataIndex index, double time) override;
+    void setCursorFromValue(PlotDataSource::DataIndex index, KorvanId::Raw id, double value) override;
+    void offsetCursorLogPosition(PlotDataSource::DataIndex index, KorvanId::Raw id, int offset) override;
+    [[nodiscard]] double getValueAtTime(PlotDataSource::DataIndex index, KorvanId::Raw id,
+                                        TimestampMs time) const override;
+    [[nodiscard]] double getValueAtValue(PlotDataSource::DataIndex index, KorvanId::Raw id, KorvanId::Raw valueId,
+                                         double value) const override;
+    [[nodiscard]] double getCursorValue(PlotDataSource::DataIndex index, KorvanId::Raw id) const override;
+    [[nodiscard]] QString channelName(KorvanId::Raw id) const override;
+    [[nodiscard]] QString channelUnits(KorvanId::Raw id) const override;
+    [[nodiscard]] int decPlaces(KorvanId::Raw id) const override;
+
+    void clearDataLogger();
+    void setWindow(TimestampMs startTime, TimestampMs endTime);
+    /// Moves the window by factor / 200 of its width (100 = half a window).
+    void pan(double factor);
+    void panCursor(double factor);
+    /// Narrows the window by factor percent of its width (negative widens).
+    void zoom(double factor);
+    bool loadFromFile(QUrl filepath);
+    bool saveToFile(QUrl filepath);
+    bool saveVisibleWindowToFile(QUrl filepath);
+
+private Q_SLOTS:
+    void onLogFileOpened();
+
+private:
+    void onPausedChanged(bool paused);
+    void updateWindow();
+    void updateTimePerDivision();
+    void clampWindow();
+
+    DataLogger* m_dataLogger = nullptr;
+    TimestampMs m_manualStartMs = 0;
+    TimestampMs m_manualEndMs = 0;
+    bool m_windowStartPinned = false;
+    bool m_windowEndPinned = false;
+    ChannelManagerCommon* m_channelManager = nullptr;
+};

@@ -1,0 +1,21 @@
+#include "presenter/datalogger/PlotDataSource.h"
+
+#include "presenter/PropertyMacros.h"
+
+PlotDataSource::PlotDataSource(QObject* parent)
+    : QObject(parent)
+{
+}
+
+PlotDataSource::TraceColors PlotDataSource::getTraceColors(DataIndex) const
+{
+    return std::nullopt;
+}
+
+bool PlotDataSource::set_cursorTimeMs(double cursorTimeMs)
+{
+    if (!kv::assignIfChanged(m_cursorTimeMs, cursorTimeMs))
+        return false;
+    Q_EMIT cursorTimeMsChanged(m_cursorTimeMs);
+    return true;
+}

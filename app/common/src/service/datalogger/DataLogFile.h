@@ -1,0 +1,50 @@
+#pragma once
+
+#include "service/datalogger/TimestampMs.h"
+
+#include <QList>
+#include <QString>
+
+// Reads and writes data log files ("*.dlf"): one packed Cap'n Proto message
+// of sample times and per-channel raw values (schema in datalog.capnp).
+//
+// Writing goes to a temporary file beside the target that replaces it only
+// when the whole message was written, so a failed save never destroys the
+// previous file. Reading validates the whole message before anything is
+// handed out: a damaged, truncated or inconsistent file gives nothing.
+class DataLogFile
+{
+public:
+    // Samples to write, in the layout of the logger's ring: the k-th sample
+    // (k from 0 to count - 1) lives at array index first + k, wrapped at
+    // ringLength. raw may hold fewer arrays than ids; those channels are
+    // written as missing (NaN).
+    struct Samples
+    {
+        const QList<TimestampMs>& timestamps;
+        const QList<QList<float>>& raw;
+        const QList<quint32>& ids;
+        int first = 0;
+        int count = 0;
+        int ringLength = 0;
+    };
+
+    // What a file holds: one raw array per id, each as long as timestamps.
+    struct Content
+    {
+        QList<TimestampMs> timestamps;
+        QList<quint32> ids;
+        QList<QList<float>> raw;
+    };
+
+    // Largest message the reader accepts, in 64-bit words (400 MiB).
+    static constexpr quint64 TraversalLimitWords = 52428800;
+
+    // False when the file cannot be created or written; the previous file at
+    // path is then left as it was.
+    [[nodiscard]] static bool write(const QString& path, const Samples& samples);
+
+    // False when the file cannot be opened or its message is rejected; error
+    // then holds the reason. Channels beyond maxChannels are dropped.
+    [[nodiscard]] static bool read(const QString& path, int maxChannels, Content& content, QString& error);
+};

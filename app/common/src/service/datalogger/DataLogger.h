@@ -1,0 +1,176 @@
+#pragma once
+
+#include "presenter/PropertyMacros.h"
+#include "service/KorvanId.h"
+#include "service/channels/ConversionValue.h"
+#include "service/datalogger/TimestampMs.h"
+#include "service/datalogger/ValueRange.h"
+
+#include <QList>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class ChannelManager;
+class ChannelFilter;
+
+/// \brief In-memory store of the received channel values: one shared ring of
+/// sample times and, per channel, the raw and the low-pass filtered value.
+///
+/// Threads and the lock: every mutating operation (logValues, clear, loading,
+/// the start of recording) runs on the GUI thread under the write lock. Every
+/// query is safe to call from any thread, notably Qt Quick's render thread
+/// during the scene graph's synchronisation: each takes the read lock for its
+/// whole run and releases it before returning. The lock is not recursive, so
+/// a caller never holds it; there is no way to take it from outside.
+///
+/// Signals are emitted only after the lock is released, so a receiver may
+/// call any operation of the logger. newValuesLogged is posted queued and
+/// arrives from the event loop once per stored batch.
+///
+/// Times are on the logger clock: the input time of a batch minus an offset
+/// that grows by every pause of recording, so pauses are cut out.
+class DataLogger : public QObject
+{
+    Q_OBJECT
+    KV_PROPERTY(bool, recordNewData, true)
+    KV_READONLY_PROPERTY(TimestampMs, oldestRecordedData, 0)
+    KV_READONLY_PROPERTY(TimestampMs, newestRecordedData, 0)
+    KV_READONLY_PROPERTY(TimestampMs, resumeTime, 0)
+    KV_READONLY_PROPERTY(QString, lastOpenedLogPath, {})
+
+public:
+    using Batch = QList<std::pair<KorvanId, QVariant>>;
+    /// Monotonic milliseconds; the logger clock runs on between batches by it.
+    using Clock = std::function<qint64()>;
+
+    static constexpr int RingCapacity = 60000;
+    static constexpr int DefaultMaxChannels = 2048;
+
+    explicit DataLogger(ChannelManager* channelManager, QObject* parent = nullptr);
+    ~DataLogger() override;
+
+    /// Channels beyond this count (in order of first appearance) are dropped.
+    void setMaxChannels(int maxChannels);
+    [[nodiscard]] int maxChannels() const { return m_maxChannels; }
+    /// Replaces the monotonic clock (the default is the system's steady clock).
+    void setClock(Clock clock);
+
+    void logValues(qulonglong monotonicTimestampMs, Batch values);
+    void clear();
+
+    /// Newest sample time plus the time since it was stored, plus offsetMs.
+    [[nodiscard]] TimestampMs currentTimeMs(int offsetMs) const;
+    /// Values in displayed units; 0 when the channel has no value.
+    [[nodiscard]] double getLatestValue(KorvanId id) const;
+    /// The nearest sample in time with a value; the earlier wins a tie.
+    [[nodiscard]] double getValueAtTime(KorvanId id, TimestampMs time) const;
+    /// Padded by 5 % of the width, in displayed units; {0, 100} when unknown.
+    [[nodiscard]] ValueRange getValueRange(KorvanId id) const;
+    /// Samples in start - margin .. end + margin, oldest first, as (time - end,
+    /// value) pairs when withTime, else values only. With times and at most
+    /// one sample found, a flat line across the window at the latest value.
+    void getSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs end, TimestampMs margin, QList<float>& out,
+                           bool withTime) const;
+    /// Samples from the newest back to end - span, newest first.
+    void getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, QList<float>& out, bool withTime) const;
+    /// Values of two channels from the samples in start..end where both have
+    /// one, oldest first, so that outX[k] and outY[k] belong to the same time.
+    void getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs start, TimestampMs end, QList<float>& outX,
+                             QList<float>& outY) const;
+    /// Emits historicValuesChanged with every channel's sample nearest in time.
+    void updateHistoricValues(TimestampMs time);
+
+    /// Data log files; see DataLogFile. A failed load changes nothing.
+    bool loadFromFile(const QString& path);
+    [[nodiscard]] bool saveToFile(const QString& path) const;
+    [[nodiscard]] bool saveWindowToFile(const QString& path, TimestampMs start, TimestampMs end) const;
+
+    /// Number of samples held and allocated channels (for tests and tools).
+    [[nodiscard]] int sampleCount() const;
+    [[nodiscard]] int channelCount() const;
+
+Q_SIGNALS:
+    void logFileOpened();
+    void historicValuesChanged(TimestampMs monotonicTimestampMs, QList<std::pair<KorvanId, QVariant>> values);
+    void newValuesLogged();
+
+private Q_SLOTS:
+    void reloadLogIfOpen();
+
+private:
+    using Conversion = std::optional<ConversionValue>;
+    // Signals to emit once the write lock is gone.
+    struct PendingSignals
+    {
+        std::optional<TimestampMs> newest;
+        std::optional<TimestampMs> oldest;
+        std::optional<QString> path;
+    };
+
+    void onRecordNewDataChanged(bool recordNewData);
+    void emitPending(const PendingSignals& pending);
+    // The helpers below run with the lock held.
+    void clearLocked(PendingSignals& pending);
+    [[nodiscard]] int channelIndexLocked(KorvanId id) const;
+    [[nodiscard]] int allocateChannelLocked(KorvanId id);
+    void appendChannelArraysLocked();
+    void advanceRingLocked();
+    void updateRange(int channel, double min, double max);
+    void recomputeRange(int channel);
+    [[nodiscard]] int arrayIndex(int k) const
+    {
+        const int i = m_startIndex + k;
+        return i >= m_length ? i - m_length : i;
+    }
+    [[nodiscard]] TimestampMs timeAt(int k) const { return m_timestamps.at(arrayIndex(k)); }
+    [[nodiscard]] int firstAtOrAfterLocked(TimestampMs time) const;
+    [[nodiscard]] int nearestSampleLocked(int channel, TimestampMs time) const;
+    // Ring positions [from, to) that can hold times in first..last.
+    [[nodiscard]] std::pair<int, int> windowPositionsLocked(TimestampMs first, TimestampMs last) const;
+    // Calls f with the array index of ring positions from..to - 1, in order.
+    template <typename F>
+    void forEachArrayIndexLocked(int from, int to, F&& f) const
+    {
+        const int a = from < to ? arrayIndex(from) : 0;
+        const int count = to - from;
+        const int firstPart = std::min(count, m_length - a);
+        for (int i = a; i < a + firstPart; ++i)
+            f(i);
+        for (int i = 0; i < count - firstPart; ++i)
+            f(i);
+    }
+    [[nodiscard]] Conversion conversion(KorvanId id) const;
+    [[nodiscard]] double elapsedMs() const;
+
+    TimestampMs m_lastLoggedTimeMs = 0;
+    TimestampMs m_timeOffsetMs = 0;
+    bool m_resumePending = false;
+    QList<KorvanId> m_channelAllocations;
+    QHash<KorvanId, int> m_channelIndex;
+    QList<QList<float>> m_data;
+    QList<QList<float>> m_dataRaw;
+    QList<TimestampMs> m_timestamps;
+    QList<double> m_lastValues; // per channel index; NaN when none
+    QList<std::optional<ValueRange>> m_valueRanges;
+    int m_rangeRecomputeIndex = 0;
+    int m_length = 0;
+    int m_writeIndex = 0;
+    int m_startIndex = 0;
+    bool m_fileLoaded = false;
+    bool m_timesAscending = true;
+    bool m_channelLimitWarned = false;
+    int m_maxChannels = DefaultMaxChannels;
+    Clock m_clock;
+    qint64 m_sampleTimerStart = 0;
+    mutable QReadWriteLock m_lock;
+    ChannelManager* m_channelManager = nullptr;
+    std::unique_ptr<ChannelFilter> m_filter;
+};

@@ -1,0 +1,375 @@
+#include "TestEnvironment.h"
+
+#include "service/datalogger/DataLogFile.h"
+#include "service/datalogger/DataLogger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <limits>
+#include <thread>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float Inf = std::numeric_limits<float>::infinity();
+
+DataLogger::Batch batch(std::initializer_list<std::pair<quint32, double>> values)
+{
+    DataLogger::Batch result;
+    for (const auto& [id, value] : values)
+        result.append({KorvanId(id), QVariant(value)});
+    return result;
+}
+
+// Runs the capnp tool with stdin and stdout on files.
+bool capnp(const QStringList& arguments, const QString& input, const QString& output)
+{
+    QProcess process;
+    process.setStandardInputFile(input);
+    process.setStandardOutputFile(output);
+    process.start(QStringLiteral(CAPNP_TOOL), arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A packed message made by the reference encoder from its text form.
+QString encode(const QTemporaryDir& dir, const QString& name, const QByteArray& text,
+               const QString& schema = QStringLiteral(DATALOG_SCHEMA), const QString& type = QStringLiteral("DataLog"))
+{
+    const QString textPath = dir.filePath(name + ".txt");
+    const QString path = dir.filePath(name);
+    QFile file(textPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write fixture text");
+    file.close();
+    if (!capnp({"encode", "--packed", schema, type}, textPath, path))
+        qFatal("capnp encode failed for %s", qPrintable(name));
+    return path;
+}
+
+QString decode(const QTemporaryDir& dir, const QString& path)
+{
+    const QString out = dir.filePath("decoded.txt");
+    if (!capnp({"decode", "--packed", QStringLiteral(DATALOG_SCHEMA), "DataLog"}, path, out))
+        return QStringLiteral("<capnp decode failed>");
+    QFile file(out);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+DataLogFile::Content read(const QString& path)
+{
+    DataLogFile::Content content;
+    QString error;
+    if (!DataLogFile::read(path, 1 << 20, content, error))
+        qFatal("cannot read %s: %s", qPrintable(path), qPrintable(error));
+    return content;
+}
+
+// A logger with samples at 0, 100, ..., 900 of two channels.
+void fill(DataLogger& logger)
+{
+    for (int k = 0; k < 10; ++k)
+        logger.logValues(qulonglong(k) * 100, batch({{1, double(k)}, {2, k % 2 ? NaN : -double(k)}}));
+}
+
+// Capabilities are per thread: this thread then obeys file permissions even
+// when the test runs as root.
+bool dropFileCapabilities()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+class TestDataLogFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadsReferenceEncoding();
+    void rejectedFilesLoadNothing_data();
+    void rejectedFilesLoadNothing();
+    void referenceDecoderReadsSavedFile();
+    void roundTrip();
+    void saveWindow_data();
+    void saveWindow();
+    void savesFullRingOldestFirst();
+    void loadedCapacityFollowsTheFile();
+    void failedSaveKeepsPreviousFile_data();
+    void failedSaveKeepsPreviousFile();
+};
+
+void TestDataLogFile::loadsReferenceEncoding()
+{
+    QTemporaryDir dir;
+    const QString path = encode(dir, "ref.dlf",
+                                "(timestamps = [0, 10, 20], channels = [(id = 100, data = [1.5, nan, inf]),"
+                                " (id = 4294967295, data = [-1, 2, 3])])");
+    DataLogger logger(nullptr);
+    QSignalSpy opened(&logger, &DataLogger::logFileOpened);
+    QSignalSpy recording(&logger, &DataLogger::recordNewDataChanged);
+    QVERIFY(logger.loadFromFile(path));
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(recording.count(), 1);
+    QVERIFY(!logger.recordNewData());
+    QCOMPARE(logger.lastOpenedLogPath(), path);
+    QCOMPARE(logger.sampleCount(), 3);
+    QCOMPARE(logger.oldestRecordedData(), TimestampMs(0));
+    QCOMPARE(logger.newestRecordedData(), TimestampMs(20));
+
+    QList<float> out;
+    logger.getSeriesInWindow(KorvanId(100), 0, 20, 0, out, false);
+    QCOMPARE(out, (QList<float>{1.5f})); // NaN and inf are no filtered values
+    logger.getSeriesInWindow(KorvanId(4294967295), 0, 20, 0, out, false);
+    QCOMPARE(out, (QList<float>{-1, 2, 3}));
+    // Ranges come from the raw values, unpadded width 4 -> 0.2 each side.
+    QCOMPARE(logger.getValueRange(KorvanId(4294967295)).min, -1.2);
+    QCOMPARE(logger.getValueRange(KorvanId(4294967295)).max, 3.2);
+}
+
+void TestDataLogFile::rejectedFilesLoadNothing_data()
+{
+    QTest::addColumn<QByteArray>("text");   // capnp text, or raw bytes when schema is empty
+    QTest::addColumn<QString>("type");       // message type in the schema
+    QTest::addColumn<int>("keepPercent");    // of the encoded file; -1 keeps it whole
+
+    const QByteArray valid = "(timestamps = [0, 10, 20, 30], channels = [(id = 7, data = [1, 2, 3, 4])])";
+    QTest::newRow("no timestamps") << QByteArray("()") << "DataLog" << -1;
+    QTest::newRow("empty timestamps") << QByteArray("(timestamps = [], channels = [(id = 7, data = [])])")
+                                      << "DataLog" << -1;
+    QTest::newRow("data shorter than timestamps")
+        << QByteArray("(timestamps = [0, 10], channels = [(id = 7, data = [1])])") << "DataLog" << -1;
+    QTest::newRow("timestamps of the wrong kind") << QByteArray("(timestamps = \"0 10\")") << "WrongTimestamps" << -1;
+    QTest::newRow("channels of the wrong kind") << QByteArray("(timestamps = [0], channels = \"x\")") << "WrongChannels"
+                                                << -1;
+    QTest::newRow("truncated to half") << valid << "DataLog" << 50;
+    QTest::newRow("truncated to a tenth") << valid << "DataLog" << 10;
+    QTest::newRow("empty file") << valid << "DataLog" << 0;
+    QTest::newRow("garbage") << QByteArray("this is not a data log file at all") << "" << -1;
+    QTest::newRow("missing file") << QByteArray() << "" << -1;
+}
+
+void TestDataLogFile::rejectedFilesLoadNothing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, type);
+    QFETCH(int, keepPercent);
+    QTemporaryDir dir;
+    QString path = dir.filePath("bad.dlf");
+    if (!type.isEmpty()) {
+        path = encode(dir, "bad.dlf", text,
+                      type == "DataLog" ? QStringLiteral(DATALOG_SCHEMA) : QStringLiteral(FIXTURE_SCHEMA), type);
+    } else if (!text.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    if (keepPercent >= 0)
+        QVERIFY(QFile::resize(path, QFileInfo(path).size() * keepPercent / 100));
+
+    DataLogger logger(nullptr);
+    fill(logger);
+    QSignalSpy opened(&logger, &DataLogger::logFileOpened);
+    QSignalSpy newest(&logger, &DataLogger::newestRecordedDataChanged);
+    QVERIFY(!logger.loadFromFile(path));
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(newest.count(), 0);
+    // Nothing lost: the recording goes on as before.
+    QVERIFY(logger.recordNewData());
+    QCOMPARE(logger.sampleCount(), 10);
+    QCOMPARE(logger.channelCount(), 2);
+    QVERIFY(logger.lastOpenedLogPath().isEmpty());
+    QCOMPARE(logger.getValueAtTime(KorvanId(1), 900), 9.0);
+}
+
+void TestDataLogFile::referenceDecoderReadsSavedFile()
+{
+    QTemporaryDir dir;
+    DataLogger logger(nullptr);
+    logger.logValues(1000, batch({{100, 1.5}, {0x10000001, Inf}}));
+    logger.logValues(1010, batch({{100, -2}}));
+    const QString path = dir.filePath("saved.dlf");
+    QVERIFY(logger.saveToFile(path));
+    QCOMPARE(decode(dir, path), QStringLiteral("( timestamps = [1000, 1010],\n"
+                                               "  channels = [\n"
+                                               "    (id = 100, data = [1.5, -2]),\n"
+                                               "    (id = 268435457, data = [inf, nan]) ] )\n"));
+}
+
+void TestDataLogFile::roundTrip()
+{
+    QTemporaryDir dir;
+    DataLogger logger(nullptr);
+    fill(logger);
+    logger.logValues(1000, batch({{3, Inf}}));
+    const QString first = dir.filePath("first.dlf");
+    QVERIFY(logger.saveToFile(first));
+
+    DataLogger loaded(nullptr);
+    QVERIFY(loaded.loadFromFile(first));
+    const QString second = dir.filePath("second.dlf");
+    QVERIFY(loaded.saveToFile(second));
+    // Times, ids and raw values (NaN and inf included) survive bit for bit.
+    QCOMPARE(contents(second), contents(first));
+    const DataLogFile::Content content = read(second);
+    QCOMPARE(content.ids, (QList<quint32>{1, 2, 3}));
+    QCOMPARE(content.timestamps.size(), 11);
+    QCOMPARE(content.raw[2].last(), Inf);
+
+    // A channel missing in some samples: NaN filtered slots, raw range.
+    QList<float> out;
+    loaded.getSeriesInWindow(KorvanId(2), 0, 1000, 0, out, false);
+    QCOMPARE(out, (QList<float>{0, -2, -4, -6, -8, -8}));
+    QCOMPARE(loaded.getValueRange(KorvanId(2)).min, -8.4);
+}
+
+void TestDataLogFile::saveWindow_data()
+{
+    QTest::addColumn<TimestampMs>("start");
+    QTest::addColumn<TimestampMs>("end");
+    QTest::addColumn<QList<TimestampMs>>("expected");
+    QList<TimestampMs> all;
+    for (int k = 0; k < 10; ++k)
+        all.append(k * 100);
+    QTest::newRow("whole range") << TimestampMs(0) << TimestampMs(900) << all;
+    QTest::newRow("wider than the range") << TimestampMs(-1000) << TimestampMs(5000) << all;
+    QTest::newRow("part") << TimestampMs(150) << TimestampMs(400) << QList<TimestampMs>{200, 300, 400};
+    QTest::newRow("between two samples") << TimestampMs(110) << TimestampMs(190) << QList<TimestampMs>{};
+    QTest::newRow("before the oldest") << TimestampMs(-500) << TimestampMs(-1) << QList<TimestampMs>{};
+    QTest::newRow("after the newest") << TimestampMs(901) << TimestampMs(2000) << QList<TimestampMs>{};
+}
+
+void TestDataLogFile::saveWindow()
+{
+    QFETCH(TimestampMs, start);
+    QFETCH(TimestampMs, end);
+    QFETCH(QList<TimestampMs>, expected);
+    QTemporaryDir dir;
+    DataLogger logger(nullptr);
+    fill(logger);
+    const QString path = dir.filePath("window.dlf");
+    QVERIFY(logger.saveWindowToFile(path, start, end));
+    const DataLogFile::Content content = read(path);
+    QCOMPARE(content.timestamps, expected);
+    QCOMPARE(content.ids, (QList<quint32>{1, 2}));
+    for (const QList<float>& raw : content.raw)
+        QCOMPARE(raw.size(), expected.size());
+    if (!expected.isEmpty())
+        QCOMPARE(content.raw[0].first(), float(expected.first() / 100));
+}
+
+void TestDataLogFile::savesFullRingOldestFirst()
+{
+    QTemporaryDir dir;
+    DataLogger logger(nullptr);
+    for (int k = 0; k <= DataLogger::RingCapacity; ++k)
+        logger.logValues(qulonglong(k) * 10, batch({{1, double(k)}}));
+    const QString path = dir.filePath("ring.dlf");
+    QVERIFY(logger.saveToFile(path));
+    const DataLogFile::Content content = read(path);
+    QCOMPARE(content.timestamps.size(), DataLogger::RingCapacity);
+    QCOMPARE(content.timestamps.first(), TimestampMs(10));
+    QCOMPARE(content.timestamps.last(), TimestampMs(DataLogger::RingCapacity) * 10);
+    QCOMPARE(content.raw[0].first(), 1.0f);
+    QCOMPARE(content.raw[0].last(), float(DataLogger::RingCapacity));
+}
+
+void TestDataLogFile::loadedCapacityFollowsTheFile()
+{
+    QTemporaryDir dir;
+    const int n = 100000;
+    QList<TimestampMs> times(n);
+    QList<QList<float>> raw{QList<float>(n)};
+    for (int k = 0; k < n; ++k) {
+        times[k] = k;
+        raw[0][k] = float(k);
+    }
+    const QList<quint32> ids{5};
+    const QString path = dir.filePath("long.dlf");
+    QVERIFY(DataLogFile::write(path, {times, raw, ids, 0, n, n}));
+
+    DataLogger logger(nullptr);
+    QVERIFY(logger.loadFromFile(path));
+    QCOMPARE(logger.sampleCount(), n);
+    QCOMPARE(logger.getValueAtTime(KorvanId(5), 99999), 99999.0);
+
+    // Recording again discards the file and returns to the fixed ring.
+    QSignalSpy path_(&logger, &DataLogger::lastOpenedLogPathChanged);
+    QVERIFY(logger.set_recordNewData(true));
+    QCOMPARE(logger.sampleCount(), 0);
+    QCOMPARE(path_.count(), 1);
+    for (int k = 0; k <= DataLogger::RingCapacity; ++k)
+        logger.logValues(qulonglong(k), batch({{5, 1}}));
+    QCOMPARE(logger.sampleCount(), DataLogger::RingCapacity);
+}
+
+void TestDataLogFile::failedSaveKeepsPreviousFile_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("disk full") << false;
+}
+
+void TestDataLogFile::failedSaveKeepsPreviousFile()
+{
+    QFETCH(bool, readOnly);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.dlf");
+    DataLogger small(nullptr);
+    fill(small);
+    QVERIFY(small.saveToFile(path));
+    const QByteArray before = contents(path);
+
+    DataLogger big(nullptr);
+    for (int k = 0; k < 20000; ++k)
+        big.logValues(qulonglong(k), batch({{1, k * 0.37}, {2, k * 1.1}, {3, -k * 0.7}}));
+
+    bool saved = true;
+    if (readOnly) {
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        std::thread writer([&] { saved = !dropFileCapabilities() || big.saveToFile(path); });
+        writer.join();
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else {
+        // Writes beyond the file size limit fail with EFBIG, as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = 16 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        saved = big.saveToFile(path);
+        setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(contents(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.dlf"});
+}
+
+VIRELOOP_TEST_MAIN_CORE(TestDataLogFile)
+#include "tst_datalogfile.moc"

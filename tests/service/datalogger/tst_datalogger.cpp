@@ -1,0 +1,505 @@
+#include "TestEnvironment.h"
+
+#include "service/datalogger/DataLogFile.h"
+#include "service/datalogger/DataLogger.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float Inf = std::numeric_limits<float>::infinity();
+const KorvanId A(100);
+const KorvanId B(200);
+const KorvanId C(300);
+
+DataLogger::Batch batch(std::initializer_list<std::pair<KorvanId, double>> values)
+{
+    DataLogger::Batch result;
+    for (const auto& [id, value] : values)
+        result.append({id, QVariant(value)});
+    return result;
+}
+
+// A logger whose clock the test drives.
+struct Logger
+{
+    qint64 now = 0;
+    DataLogger logger{nullptr};
+
+    Logger()
+    {
+        logger.setClock([this] { return now; });
+    }
+};
+
+QList<float> series(const DataLogger& logger, KorvanId id, TimestampMs start, TimestampMs end, TimestampMs margin = 0,
+                    bool withTime = true)
+{
+    QList<float> out;
+    logger.getSeriesInWindow(id, start, end, margin, out, withTime);
+    return out;
+}
+
+// Raw arrays as a saved file holds them.
+DataLogFile::Content saved(const DataLogger& logger)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.dlf");
+    DataLogFile::Content content;
+    QString error;
+    if (!logger.saveToFile(path) || !DataLogFile::read(path, 1 << 20, content, error))
+        qFatal("cannot save and read back the logger");
+    return content;
+}
+
+bool sameFloat(float a, float b)
+{
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+} // namespace
+
+class TestDataLogger : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ring_data();
+    void ring();
+    void missingAndNonFiniteValues();
+    void valueRanges_data();
+    void valueRanges();
+    void rangeShrinksAfterExtremesLeaveTheRing();
+    void rangeRecomputedOneChannelPerBatch();
+    void pauseIsCutOutOfTheClock();
+    void currentTimeRunsOnBetweenBatches();
+    void seriesInWindow();
+    void flatLineFallback();
+    void recentSeries();
+    void recentSeriesStopsAtFirstOlderSample();
+    void valueAtTime_data();
+    void valueAtTime();
+    void valueAtTimeUnsortedTimes();
+    void historicValuesPerChannel();
+    void xySeriesPairsSamplesOfTheSameTime();
+    void clearKeepsChannelIndexesAndBoundsQueries();
+    void channelLimit();
+    void newValuesLoggedIsQueued();
+    void receiversMayCallBackIntoTheLogger();
+    void concurrentReadsDuringLogging();
+};
+
+void TestDataLogger::ring_data()
+{
+    QTest::addColumn<int>("batches");
+    QTest::newRow("0") << 0;
+    QTest::newRow("1") << 1;
+    QTest::newRow("60000") << 60000;
+    QTest::newRow("60001") << 60001;
+    QTest::newRow("120001") << 120001;
+}
+
+void TestDataLogger::ring()
+{
+    QFETCH(int, batches);
+    Logger l;
+    for (int k = 0; k < batches; ++k)
+        l.logger.logValues(qulonglong(k) * 10, batch({{A, double(k)}}));
+
+    const int held = std::min(batches, DataLogger::RingCapacity);
+    QCOMPARE(l.logger.sampleCount(), held);
+    if (held == 0) {
+        QVERIFY(series(l.logger, A, 0, 1 << 30).isEmpty());
+        return;
+    }
+    const int oldest = batches - held;
+    QCOMPARE(l.logger.oldestRecordedData(), TimestampMs(oldest) * 10);
+    QCOMPARE(l.logger.newestRecordedData(), TimestampMs(batches - 1) * 10);
+
+    // Oldest first in ring order, every value where its time says.
+    const QList<float> out = series(l.logger, A, 0, 0, std::numeric_limits<int>::max());
+    if (held == 1) {
+        QCOMPARE(out, (QList<float>{0, 0, 0, 0})); // flat line at the latest value
+        return;
+    }
+    QCOMPARE(out.size(), 2 * held);
+    for (int k = 0; k < held; ++k) {
+        if (out[2 * k] != float((oldest + k) * 10) || out[2 * k + 1] != float(oldest + k))
+            QFAIL(qPrintable(QStringLiteral("sample %1 out of order").arg(k)));
+    }
+    QCOMPARE(l.logger.getValueAtTime(A, 0), double(oldest));
+}
+
+void TestDataLogger::missingAndNonFiniteValues()
+{
+    Logger l;
+    l.logger.logValues(0, batch({{A, 1}, {B, Inf}}));
+    l.logger.logValues(10, batch({{A, 2}}));                 // B absent, never finite
+    l.logger.logValues(20, batch({{C, 5}}));                 // A absent, C new
+    l.logger.logValues(30, batch({{A, NaN}, {C, 6}}));       // A NaN keeps its last value
+
+    const DataLogFile::Content content = saved(l.logger);
+    QCOMPARE(content.ids, (QList<quint32>{A.raw(), B.raw(), C.raw()}));
+    const QList<QList<float>> expectedRaw{{1, 2, 2, NaN}, {Inf, NaN, NaN, NaN}, {NaN, NaN, 5, 6}};
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 0; k < 4; ++k)
+            QVERIFY2(sameFloat(content.raw[c][k], expectedRaw[c][k]), qPrintable(QStringLiteral("%1/%2").arg(c).arg(k)));
+    }
+
+    // Filtered: the NaN of A and C's early slots are skipped by queries.
+    QCOMPARE(series(l.logger, A, 0, 30, 0, false), (QList<float>{1, 2, 2}));
+    QCOMPARE(series(l.logger, C, 0, 30, 0, false), (QList<float>{5, 6}));
+    QCOMPARE(l.logger.getLatestValue(A), 2.0);
+    QCOMPARE(l.logger.getLatestValue(B), 0.0);
+    QCOMPARE(series(l.logger, B, 0, 30), (QList<float>{-30, 0, 0, 0}));
+    QCOMPARE(l.logger.getValueAtTime(C, 0), 5.0);
+    QCOMPARE(l.logger.getValueAtTime(KorvanId(999), 0), 0.0);
+}
+
+void TestDataLogger::valueRanges_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::newRow("never logged") << QList<double>{} << 0.0 << 100.0;
+    QTest::newRow("constant positive") << QList<double>{5, 5} << -0.25 << 5.25;
+    QTest::newRow("constant negative") << QList<double>{-2, -2} << -2.15 << 1.15;
+    QTest::newRow("constant zero") << QList<double>{0} << -0.05 << 1.05;
+    QTest::newRow("spread") << QList<double>{10, 30, 20} << 9.0 << 31.0;
+    QTest::newRow("NaN ignored") << QList<double>{10, NaN, 30} << 9.0 << 31.0;
+}
+
+void TestDataLogger::valueRanges()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    Logger l;
+    for (int k = 0; k < values.size(); ++k)
+        l.logger.logValues(qulonglong(k), batch({{A, values[k]}}));
+    const ValueRange range = l.logger.getValueRange(A);
+    QCOMPARE(range.min, min);
+    QCOMPARE(range.max, max);
+}
+
+void TestDataLogger::rangeShrinksAfterExtremesLeaveTheRing()
+{
+    Logger l;
+    l.logger.logValues(0, batch({{A, 1000}}));
+    for (int k = 1; k <= DataLogger::RingCapacity; ++k)
+        l.logger.logValues(qulonglong(k), batch({{A, double(k % 10)}}));
+    const ValueRange range = l.logger.getValueRange(A);
+    QCOMPARE(range.min, -0.45);
+    QCOMPARE(range.max, 9.45);
+}
+
+void TestDataLogger::rangeRecomputedOneChannelPerBatch()
+{
+    Logger l;
+    // The first batch recomputes channel 1 (B); A keeps its widened range.
+    l.logger.logValues(0, batch({{A, 5}, {B, 5}}));
+    QCOMPARE(l.logger.getValueRange(A).min, 5.0);
+    QCOMPARE(l.logger.getValueRange(A).max, 5.0);
+    QCOMPARE(l.logger.getValueRange(B).min, -0.25);
+    l.logger.logValues(1, batch({{A, 5}, {B, 5}}));
+    QCOMPARE(l.logger.getValueRange(A).min, -0.25);
+    QCOMPARE(l.logger.getValueRange(A).max, 5.25);
+}
+
+void TestDataLogger::pauseIsCutOutOfTheClock()
+{
+    Logger l;
+    QSignalSpy resume(&l.logger, &DataLogger::resumeTimeChanged);
+    l.logger.logValues(1000, batch({{A, 1}}));
+    l.logger.logValues(2000, batch({{A, 2}}));
+    QVERIFY(l.logger.set_recordNewData(false));
+    l.logger.logValues(5000, batch({{A, 99}})); // dropped
+    l.now += 10000;
+    QVERIFY(l.logger.set_recordNewData(true));
+    QCOMPARE(l.logger.resumeTime(), TimestampMs(2000));
+    QCOMPARE(resume.count(), 1);
+
+    l.logger.logValues(12000, batch({{A, 3}}));
+    l.logger.logValues(12500, batch({{A, 4}}));
+    QCOMPARE(series(l.logger, A, 0, 0, 1 << 20), (QList<float>{1000, 1, 2000, 2, 2000, 3, 2500, 4}));
+    QCOMPARE(l.logger.newestRecordedData(), TimestampMs(2500));
+}
+
+void TestDataLogger::currentTimeRunsOnBetweenBatches()
+{
+    Logger l;
+    l.logger.logValues(5000, batch({{A, 1}}));
+    QCOMPARE(l.logger.currentTimeMs(0), TimestampMs(5000));
+    l.now += 250;
+    QCOMPARE(l.logger.currentTimeMs(0), TimestampMs(5250));
+    QCOMPARE(l.logger.currentTimeMs(-10000), TimestampMs(-4750));
+    l.logger.logValues(5100, batch({{A, 1}})); // restarts the timer
+    QCOMPARE(l.logger.currentTimeMs(0), TimestampMs(5100));
+}
+
+void TestDataLogger::seriesInWindow()
+{
+    Logger l;
+    for (int k = 0; k <= 30; ++k)
+        l.logger.logValues(qulonglong(k) * 10, batch({{A, double(k)}}));
+    // 100..200 with a margin of 20: samples 80..220, times relative to 200.
+    const QList<float> out = series(l.logger, A, 100, 200, 20);
+    QCOMPARE(out.size(), 2 * 15);
+    QCOMPARE(out.first(), -120.0f);
+    QCOMPARE(out[1], 8.0f);
+    QCOMPARE(out[out.size() - 2], 20.0f);
+    QCOMPARE(out.last(), 22.0f);
+    QCOMPARE(series(l.logger, A, 100, 120, 0, false), (QList<float>{10, 11, 12}));
+}
+
+void TestDataLogger::flatLineFallback()
+{
+    Logger l;
+    for (int k = 0; k <= 10; ++k)
+        l.logger.logValues(qulonglong(k) * 100, batch({{A, double(k)}}));
+    // One sample in the window: a line across it at the latest value (10).
+    QCOMPARE(series(l.logger, A, 450, 550), (QList<float>{-100, 10, 0, 10}));
+    // Without times a short result stays what it is.
+    QCOMPARE(series(l.logger, A, 450, 550, 0, false), (QList<float>{5}));
+    QVERIFY(series(l.logger, KorvanId(999), 450, 550).isEmpty());
+}
+
+void TestDataLogger::recentSeries()
+{
+    Logger l;
+    for (int k = 0; k <= 10; ++k)
+        l.logger.logValues(qulonglong(k) * 100, batch({{A, k == 8 ? NaN : double(k)}}));
+    QList<float> out;
+    l.logger.getRecentSeries(A, 1000, 300, out, true);
+    QCOMPARE(out, (QList<float>{0, 10, -100, 9, -300, 7}));
+    l.logger.getRecentSeries(A, 1000, 300, out, false);
+    QCOMPARE(out, (QList<float>{10, 9, 7}));
+}
+
+void TestDataLogger::recentSeriesStopsAtFirstOlderSample()
+{
+    // Times out of order, as a loaded file may hold them.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unsorted.dlf");
+    const QList<TimestampMs> times{950, 0, 900, 1000};
+    const QList<QList<float>> raw{{1, 2, 3, 4}};
+    const QList<quint32> ids{A.raw()};
+    QVERIFY(DataLogFile::write(path, {times, raw, ids, 0, 4, 4}));
+    Logger l;
+    QVERIFY(l.logger.loadFromFile(path));
+    QList<float> out;
+    l.logger.getRecentSeries(A, 1000, 200, out, false);
+    QCOMPARE(out, (QList<float>{4, 3}));
+}
+
+void TestDataLogger::valueAtTime_data()
+{
+    QTest::addColumn<QList<double>>("values"); // at times 0, 10, 20, ...
+    QTest::addColumn<TimestampMs>("time");
+    QTest::addColumn<double>("expected");
+    const QList<double> plain{1, 2, 3};
+    QTest::newRow("exact") << plain << TimestampMs(10) << 2.0;
+    QTest::newRow("tie takes the earlier") << plain << TimestampMs(5) << 1.0;
+    QTest::newRow("nearer later") << plain << TimestampMs(16) << 3.0;
+    QTest::newRow("before the oldest") << plain << TimestampMs(-500) << 1.0;
+    QTest::newRow("after the newest") << plain << TimestampMs(500) << 3.0;
+    QTest::newRow("NaN skipped") << QList<double>{1, NaN, 3} << TimestampMs(12) << 3.0;
+    QTest::newRow("NaN skipped, tie") << QList<double>{1, NaN, 3} << TimestampMs(10) << 1.0;
+    QTest::newRow("only NaN") << QList<double>{NaN, NaN} << TimestampMs(0) << 0.0;
+}
+
+void TestDataLogger::valueAtTime()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(TimestampMs, time);
+    QFETCH(double, expected);
+    Logger l;
+    for (int k = 0; k < values.size(); ++k)
+        l.logger.logValues(qulonglong(k) * 10, batch({{A, values[k]}, {B, 0}}));
+    QCOMPARE(l.logger.getValueAtTime(A, time), expected);
+}
+
+void TestDataLogger::valueAtTimeUnsortedTimes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unsorted.dlf");
+    const QList<TimestampMs> times{30, 10, 10, 0, 20};
+    const QList<QList<float>> raw{{1, 2, 3, 4, 5}, {NaN, NaN, 3, NaN, NaN}};
+    const QList<quint32> ids{A.raw(), B.raw()};
+    QVERIFY(DataLogFile::write(path, {times, raw, ids, 0, 5, 5}));
+    Logger l;
+    QVERIFY(l.logger.loadFromFile(path));
+    QCOMPARE(l.logger.getValueAtTime(A, 10), 2.0); // the earlier of two equal times
+    QCOMPARE(l.logger.getValueAtTime(A, 26), 1.0);
+    QCOMPARE(l.logger.getValueAtTime(A, 15), 2.0); // tie between 10 and 20: 10 comes first
+    QCOMPARE(l.logger.getValueAtTime(B, 100), 3.0);
+}
+
+void TestDataLogger::historicValuesPerChannel()
+{
+    Logger l;
+    // B has values at sample 0 and sample 100 only; A everywhere.
+    for (int k = 0; k <= 100; ++k) {
+        DataLogger::Batch values = batch({{A, double(k)}});
+        if (k == 0 || k == 100)
+            values.append({B, QVariant(double(k) + 0.5)});
+        else
+            values.append({B, QVariant(double(NaN))});
+        l.logger.logValues(qulonglong(k) * 10, values);
+    }
+    QSignalSpy spy(&l.logger, &DataLogger::historicValuesChanged);
+    l.logger.updateHistoricValues(400);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy[0][0].value<TimestampMs>(), TimestampMs(400));
+    const auto values = spy[0][1].value<DataLogger::Batch>();
+    QCOMPARE(values.size(), 2);
+    QCOMPARE(values[0].first, A);
+    QCOMPARE(values[0].second.toFloat(), 40.0f);
+    QCOMPARE(values[1].first, B);
+    QCOMPARE(values[1].second.toFloat(), 0.5f); // sample 0 is 400 ms away, sample 100 600 ms
+}
+
+void TestDataLogger::xySeriesPairsSamplesOfTheSameTime()
+{
+    Logger l;
+    for (int k = 0; k < 20; ++k) {
+        const double y = k % 3 == 0 ? NaN : 2.0 * k;
+        l.logger.logValues(qulonglong(k) * 10, batch({{A, double(k)}, {B, y}}));
+    }
+    QList<float> xs;
+    QList<float> ys;
+    l.logger.getXYSeriesInWindow(A, B, 0, 1000, xs, ys);
+    QCOMPARE(xs.size(), ys.size());
+    QVERIFY(!xs.isEmpty());
+    for (qsizetype i = 0; i < xs.size(); ++i)
+        QCOMPARE(ys[i], 2 * xs[i]);
+    l.logger.getXYSeriesInWindow(A, KorvanId(999), 0, 1000, xs, ys);
+    QVERIFY(xs.isEmpty() && ys.isEmpty());
+}
+
+void TestDataLogger::clearKeepsChannelIndexesAndBoundsQueries()
+{
+    Logger l;
+    l.logger.logValues(0, batch({{A, 1}, {B, 2}}));
+    l.logger.logValues(10, batch({{A, 3}, {B, 4}}));
+    l.logger.clear();
+
+    QCOMPARE(l.logger.sampleCount(), 0);
+    QVERIFY(series(l.logger, A, 0, 100).isEmpty());
+    QCOMPARE(l.logger.getValueAtTime(A, 0), 0.0);
+    QCOMPARE(l.logger.getValueRange(A), (ValueRange{0, 100}));
+    QList<float> xs;
+    QList<float> ys;
+    l.logger.getXYSeriesInWindow(A, B, 0, 100, xs, ys);
+    QVERIFY(xs.isEmpty());
+    QSignalSpy historic(&l.logger, &DataLogger::historicValuesChanged);
+    l.logger.updateHistoricValues(0);
+    QVERIFY(historic[0][1].value<DataLogger::Batch>().isEmpty());
+    QCOMPARE(l.logger.getLatestValue(A), 3.0);
+
+    // B is logged again; A keeps index 0 and repeats its value from before.
+    l.logger.logValues(500, batch({{B, 7}}));
+    const DataLogFile::Content content = saved(l.logger);
+    QCOMPARE(content.ids, (QList<quint32>{A.raw(), B.raw()}));
+    QCOMPARE(content.raw, (QList<QList<float>>{{3}, {7}}));
+    QCOMPARE(content.timestamps, (QList<TimestampMs>{500}));
+}
+
+void TestDataLogger::channelLimit()
+{
+    Logger l;
+    l.logger.setMaxChannels(2);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("dropping the values of further channels"));
+    QTest::failOnWarning(QRegularExpression("dropping"));
+    l.logger.logValues(0, batch({{A, 1}, {B, 2}, {C, 3}}));
+    l.logger.logValues(10, batch({{KorvanId(400), 4}, {A, 5}}));
+    QCOMPARE(l.logger.channelCount(), 2);
+    QCOMPARE(l.logger.getLatestValue(A), 5.0);
+    QCOMPARE(l.logger.getLatestValue(C), 0.0);
+    QCOMPARE(saved(l.logger).ids, (QList<quint32>{A.raw(), B.raw()}));
+}
+
+void TestDataLogger::newValuesLoggedIsQueued()
+{
+    Logger l;
+    QSignalSpy spy(&l.logger, &DataLogger::newValuesLogged);
+    l.logger.logValues(0, batch({{A, 1}}));
+    l.logger.logValues(0, {}); // empty batches store nothing
+    QCOMPARE(spy.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(l.logger.sampleCount(), 1);
+}
+
+void TestDataLogger::receiversMayCallBackIntoTheLogger()
+{
+    // The lock is not recursive: a receiver that queries the logger would
+    // dead-lock if any of these signals came while the lock is held.
+    QTemporaryDir dir;
+    Logger l;
+    int calls = 0;
+    const auto query = [&] {
+        (void)l.logger.getValueRange(A);
+        ++calls;
+    };
+    connect(&l.logger, &DataLogger::newestRecordedDataChanged, this, query);
+    connect(&l.logger, &DataLogger::oldestRecordedDataChanged, this, query);
+    connect(&l.logger, &DataLogger::lastOpenedLogPathChanged, this, query);
+    connect(&l.logger, &DataLogger::historicValuesChanged, this, query);
+    connect(&l.logger, &DataLogger::recordNewDataChanged, this, query);
+
+    l.logger.logValues(10, batch({{A, 1}}));
+    l.logger.logValues(20, batch({{A, 2}}));
+    l.logger.updateHistoricValues(10);
+    const QString path = dir.filePath("a.dlf");
+    QVERIFY(l.logger.saveToFile(path));
+    QVERIFY(l.logger.loadFromFile(path));
+    l.logger.clear();
+    QVERIFY(calls >= 7);
+}
+
+void TestDataLogger::concurrentReadsDuringLogging()
+{
+    // A second thread reads as a plot renderer would while the GUI thread
+    // logs through a wrap of the ring. Every value equals its sample time, so
+    // a torn read shows as a mismatch.
+    Logger l;
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> mismatches{0};
+    std::thread reader([&] {
+        QList<float> out;
+        while (!done.load()) {
+            const TimestampMs newest = l.logger.currentTimeMs(0);
+            l.logger.getSeriesInWindow(A, newest - 5000, newest, 0, out, true);
+            if (out.size() > 4) {
+                for (qsizetype i = 0; i + 1 < out.size(); i += 2)
+                    mismatches += out[i] + float(newest) != out[i + 1];
+            }
+            l.logger.getRecentSeries(B, newest, 5000, out, false);
+            (void)l.logger.getValueRange(A);
+            (void)l.logger.getValueAtTime(B, newest - 100);
+            ++reads;
+        }
+    });
+    for (int k = 1; k <= DataLogger::RingCapacity + 10000; ++k)
+        l.logger.logValues(qulonglong(k), batch({{A, double(k)}, {B, double(k)}}));
+    while (reads.load() < 10)
+        std::this_thread::yield();
+    done = true;
+    reader.join();
+    QCOMPARE(mismatches.load(), 0);
+}
+
+VIRELOOP_TEST_MAIN_CORE(TestDataLogger)
+#include "tst_datalogger.moc"

@@ -1,0 +1,134 @@
+// The data logger against a real channel catalogue: low-pass filtering,
+// display unit conversion, and reloading an open log after a cut-off change.
+
+#include "TestEnvironment.h"
+#include "TinyChannelDatabase.h"
+
+#include "service/channels/ChannelManager.h"
+#include "service/datalogger/DataLogFile.h"
+#include "service/datalogger/DataLogger.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vireloop::test;
+
+namespace {
+
+constexpr quint32 kVersion = 1u << 24;
+const KorvanId kFiltered(kVersion | 101); // 10 Hz low-pass, no unit
+const KorvanId kTemp(kVersion | 102);     // °C shown as °F
+
+QStringList prefsTables()
+{
+    return {
+        "CREATE TABLE units_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, units_id INTEGER NOT NULL)",
+        "CREATE TABLE lowpass_filter_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, lowpass_frequency_hz "
+        "REAL NOT NULL)",
+        "CREATE TABLE decimal_places_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, dec_places_offset "
+        "INTEGER NOT NULL)",
+        "CREATE TABLE export_enabled (channel_id INTEGER PRIMARY KEY NOT NULL)",
+        "INSERT INTO units_override VALUES (102, 3)",
+    };
+}
+
+DataLogger::Batch batch(double filtered, double temp)
+{
+    return {{kFiltered, QVariant(filtered)}, {kTemp, QVariant(temp)}};
+}
+
+} // namespace
+
+class TestDataLoggerCatalogue : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ChannelManager> m_manager;
+
+private Q_SLOTS:
+    void init()
+    {
+        QStringList channels = tinyChannelSchema();
+        channels.append(tinyChannelInsert({kFiltered.raw(), "Filtered", 1, 1, 10.0}));
+        channels.append(tinyChannelInsert({kTemp.raw(), "Coolant", 2, 1, 0.0}));
+        QVERIFY(writeSqliteFile(m_dir.filePath("channels.db"), channels));
+        QVERIFY(writeSqliteFile(m_dir.filePath("prefs.db"), prefsTables()));
+        m_manager = std::make_unique<ChannelManager>();
+        m_manager->setChannelsDatabaseFilePath(m_dir.filePath("channels.db"));
+        m_manager->setPreferencesDatabaseFilePath(m_dir.filePath("prefs.db"));
+        m_manager->loadFixedChannelsFromDatabaseFile();
+        QVERIFY(m_manager->lowpassTimeConstant(kFiltered) > 0.0);
+        QVERIFY(m_manager->displayUnitConversion(kTemp).has_value());
+    }
+
+    void cleanup() { m_manager.reset(); }
+
+    void filtersAndConverts()
+    {
+        DataLogger logger(m_manager.get());
+        logger.logValues(1000, batch(0, 100));
+        logger.logValues(1010, batch(100, 100));
+
+        // RC = 1 / (2 pi 10 Hz) = 15.9 ms; after 10 ms alpha = 10 / 25.9.
+        const double expected = 100.0 * 10.0 / (1000.0 / (2.0 * M_PI * 10.0) + 10.0);
+        QVERIFY(qAbs(logger.getValueAtTime(kFiltered, 1010) - expected) < 1e-3);
+        QVERIFY(qAbs(logger.getLatestValue(kFiltered) - expected) < 1e-3);
+
+        // Raw values are stored unfiltered.
+        const QString path = m_dir.filePath("raw.dlf");
+        QVERIFY(logger.saveToFile(path));
+        DataLogFile::Content content;
+        QString error;
+        QVERIFY(DataLogFile::read(path, 16, content, error));
+        QCOMPARE(content.raw[0], (QList<float>{0, 100}));
+
+        // Queries answer in °F; historic values stay in the stored unit.
+        QCOMPARE(logger.getValueAtTime(kTemp, 1000), 212.0);
+        QCOMPARE(logger.getLatestValue(kTemp), 212.0);
+        QList<float> out;
+        logger.getSeriesInWindow(kTemp, 1000, 1010, 0, out, false);
+        QCOMPARE(out, (QList<float>{212, 212}));
+        const ValueRange range = logger.getValueRange(kTemp); // {0, 100} padded, in °F
+        QCOMPARE(range.min, -5 * 1.8 + 32);
+        QCOMPARE(range.max, 105 * 1.8 + 32);
+        QSignalSpy historic(&logger, &DataLogger::historicValuesChanged);
+        logger.updateHistoricValues(1000);
+        QCOMPARE(historic[0][1].value<DataLogger::Batch>()[1].second.toFloat(), 100.0f);
+    }
+
+    void reloadsOpenLogAfterCutOffChange()
+    {
+        const QString path = m_dir.filePath("log.dlf");
+        {
+            DataLogger recorder(m_manager.get());
+            recorder.logValues(1000, batch(0, 20));
+            recorder.logValues(1010, batch(100, 20));
+            QVERIFY(recorder.saveToFile(path));
+        }
+        DataLogger logger(m_manager.get());
+        QVERIFY(logger.loadFromFile(path));
+        const double before = logger.getValueAtTime(kFiltered, 1010);
+        QVERIFY(before < 50.0);
+
+        // The preferences raise the cut-off, as the preferences editor would.
+        QVERIFY(writeSqliteFile(m_dir.filePath("new-prefs.db"),
+                                prefsTables() << "INSERT INTO lowpass_filter_override VALUES (101, 1000)"));
+        QFile prefs(m_dir.filePath("new-prefs.db"));
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        m_manager->setPreferencesDatabaseFromBytes(prefs.readAll());
+        QSignalSpy opened(&logger, &DataLogger::logFileOpened);
+        Q_EMIT m_manager->channelLowpassFilterChanged(kFiltered);
+        QVERIFY(opened.wait(10000));
+        QVERIFY(logger.getValueAtTime(kFiltered, 1010) > 95.0);
+        QCOMPARE(logger.lastOpenedLogPath(), path);
+    }
+};
+
+VIRELOOP_TEST_MAIN_CORE(TestDataLoggerCatalogue)
+#include "tst_dataloggercatalogue.moc"
