@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,6 +70,8 @@ private slots:
 
     void connectFromTheFileMenuAndSeeLiveValues()
     {
+        // Any complaint of the scenes fails the test.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml")));
         platform::MemoryCredentialStore credentials;
         SettingsPresenter settings(&credentials);
         SavedCredentialsModel savedCredentials(&credentials);
