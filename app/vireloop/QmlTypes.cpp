@@ -10,6 +10,8 @@
 #include "presenter/RealtimeChannelValueModel.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/ToastManager.h"
+#include "view/gpuplot/GpuTimePlot.h"
+#include "view/gpuplot/PlotListTypes.h"
 
 namespace {
 constexpr const char* kUri = "Korvan";
@@ -33,4 +35,6 @@ void registerQmlTypes()
     qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
     ConfigurationPresenter::registerQmlTypes();
     DataLoggerPresenter::registerQmlTypes();
+    registerPlotListTypes();
+    qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
 }

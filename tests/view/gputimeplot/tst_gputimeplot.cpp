@@ -1,0 +1,217 @@
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <memory>
+
+#include "PlotFixture.h"
+#include "TestEnvironment.h"
+#include "view/gpuplot/GpuTimePlot.h"
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 200;
+constexpr KorvanId::Raw kA = 101;
+constexpr KorvanId::Raw kB = 102;
+constexpr KorvanId::Raw kC = 103;
+const QColor kBackground(0, 0, 64);
+const QColor kGrid(128, 128, 128);
+const QColor kCursor(255, 255, 0);
+
+// Lines on pixel edges may land on either neighbour.
+bool colorNear(const QImage& image, int x, int y, const QColor& color, int radius = 1)
+{
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if (image.pixelColor(x + dx, y + dy) == color)
+                return true;
+    return false;
+}
+
+// Row of a value in 0 .. 100 on a plot of kHeight.
+int rowOf(double value, double low = 0, double high = 100)
+{
+    return int(kHeight - (value - low) / (high - low) * kHeight);
+}
+
+} // namespace
+
+class TstGpuTimePlot : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QQuickView> m_view;
+    GpuTimePlot* m_plot = nullptr;
+
+    QImage grab() { return m_view->grabWindow(); }
+
+private slots:
+    void init()
+    {
+        m_view = std::make_unique<QQuickView>();
+        m_view->resize(kWidth, kHeight);
+        m_plot = new GpuTimePlot(m_view->contentItem());
+        m_plot->setSize({kWidth, kHeight});
+        m_plot->set_gridlineColor(kGrid);
+        m_plot->set_valueMin(0);
+        m_plot->set_valueMax(100);
+        m_plot->set_autoscaleIndex(-1);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        if (!QSGRendererInterface::isApiRhiBased(m_view->rendererInterface()->graphicsApi())) {
+            // Nothing may crash without GPU drawing either.
+            QTRY_VERIFY(!grab().isNull());
+            QSKIP("The scene graph is not RHI-based here (software backend): no GPU pixels to check.");
+        }
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_plot = nullptr;
+    }
+
+    void withoutPresenterOnlyTheClearColour()
+    {
+        m_plot->set_plottedIds({kA});
+        m_plot->set_plottedColors({Qt::red});
+        QTRY_COMPARE(grab().pixelColor(60, 100), QColor(Qt::black));
+        const QImage image = grab();
+        for (int x : {40, 200, 360})
+            for (int y : {20, 100, 180})
+                QCOMPARE(image.pixelColor(x, y), QColor(Qt::black));
+
+        m_plot->set_backgroundColor(kBackground);
+        m_plot->update();
+        QTRY_COMPARE(grab().pixelColor(40, 100), kBackground);
+    }
+
+    // 10 s at 1 s per division: lines at -1 s .. -9 s; value tenths.
+    void gridAndSlotColours()
+    {
+        PlotFixture data;
+        data.log(0, 10000, 100, {{kA, PlotFixture::constant(25)}, {kB, PlotFixture::constant(35)},
+                                 {kC, PlotFixture::constant(65)}});
+        QCOMPARE(data.presenter.windowTotalTimeMs(), 10000.0);
+        m_plot->set_backgroundColor(kBackground);
+        m_plot->set_plottedIds({0, kA, kB, kC});
+        m_plot->set_plottedColors({Qt::blue, Qt::red, Qt::green});
+        m_plot->set_presenter(&data.presenter);
+
+        QTRY_VERIFY(colorNear(grab(), 60, rowOf(25), Qt::red));
+        const QImage image = grab();
+        for (int i = 1; i <= 9; ++i) {
+            const int column = kWidth - i * kWidth / 10;
+            QVERIFY2(colorNear(image, column, 30, kGrid), qPrintable(QString("time line at column %1").arg(column)));
+            QVERIFY2(colorNear(image, kWidth - 2, kHeight - i * kHeight / 10, kGrid),
+                     qPrintable(QString("value line %1").arg(i)));
+        }
+        QCOMPARE(image.pixelColor(60, 30), kBackground);
+        // Slot 0 is empty: its colour is not used; the third id has no colour.
+        QVERIFY(colorNear(image, 60, rowOf(35), Qt::green));
+        QVERIFY(colorNear(image, 60, rowOf(65), Qt::white));
+        QVERIFY(!colorNear(image, 60, rowOf(35), Qt::blue, 3));
+        // Following new data: no cursor.
+        for (int x = 0; x < kWidth; ++x)
+            QVERIFY(image.pixelColor(x, 10) != kCursor);
+    }
+
+    void windowOfOneAndAHalfDivisionsHasNoTimeLines()
+    {
+        PlotFixture data;
+        data.presenter.set_defaultRealTimeWindowMs(1500);
+        data.log(0, 1500, 100, {{kA, PlotFixture::constant(25)}});
+        QCOMPARE(data.presenter.timePerDivisionMs(), 1000.0);
+        m_plot->set_backgroundColor(kBackground);
+        m_plot->set_plottedIds({kA});
+        m_plot->set_presenter(&data.presenter);
+        QTRY_VERIFY(colorNear(grab(), 60, rowOf(25), Qt::white));
+        const QImage image = grab();
+        for (int x = 2; x < kWidth - 2; ++x)
+            QVERIFY2(image.pixelColor(x, 30) == kBackground, qPrintable(QString("column %1").arg(x)));
+    }
+
+    // Paused with the cursor 2.5 s before the window end; more vertices
+    // than the first vertex buffer holds, all drawn (the cursor comes last).
+    void cursorLineAfterAGrownBuffer()
+    {
+        PlotFixture data;
+        data.log(0, 10000, 2, {{kA, [](qint64 t) { return t % 2000 < 1000 ? 20.0 : 80.0; }}});
+        m_plot->set_backgroundColor(kBackground);
+        m_plot->set_plottedIds({kA});
+        m_plot->set_plottedColors({Qt::red});
+        m_plot->set_presenter(&data.presenter);
+        QTRY_VERIFY(colorNear(grab(), 60, rowOf(80), Qt::red));
+
+        data.presenter.setCursorFromTimeValue(PlotDataSource::INDEX_REALTIME_FIXED_WINDOW, 7500);
+        QVERIFY(data.presenter.paused());
+        QTRY_VERIFY(colorNear(grab(), 300, 100, kCursor));
+        const QImage image = grab();
+        for (int y : {2, 50, 150, kHeight - 2})
+            QVERIFY2(colorNear(image, 300, y, kCursor), qPrintable(QString("row %1").arg(y)));
+        QVERIFY(!colorNear(image, 250, 100, kCursor, 3));
+        QVERIFY(colorNear(image, 390, rowOf(80), Qt::red) || colorNear(image, 390, rowOf(20), Qt::red));
+    }
+
+    void autoscaleFromTheChosenSlot()
+    {
+        PlotFixture data;
+        data.log(0, 10000, 100, {{kA, [](qint64 t) { return double(t) / 100.0; }}, {kB, PlotFixture::constant(50)}});
+        m_plot->set_backgroundColor(kBackground);
+        m_plot->set_plottedIds({kA, kB});
+        m_plot->set_plottedColors({Qt::red, Qt::green});
+        m_plot->set_valueMax(200);
+        m_plot->set_presenter(&data.presenter);
+        QTRY_VERIFY(colorNear(grab(), 60, rowOf(50, 0, 200), Qt::green));
+
+        // A's padded range, -5 .. 105, puts B's 50 in the middle.
+        m_plot->set_autoscaleIndex(0);
+        QTRY_VERIFY(colorNear(grab(), 60, kHeight / 2, Qt::green));
+        QVERIFY(!colorNear(grab(), 60, rowOf(50, 0, 200), Qt::green, 3));
+    }
+
+    // A value range of no width still shows its traces, in the middle.
+    void rangeOfNoWidth()
+    {
+        PlotFixture data;
+        data.log(0, 10000, 100, {{kB, PlotFixture::constant(50)}});
+        m_plot->set_backgroundColor(kBackground);
+        m_plot->set_plottedIds({kB});
+        m_plot->set_plottedColors({Qt::green});
+        m_plot->set_valueMin(50);
+        m_plot->set_valueMax(50);
+        m_plot->set_presenter(&data.presenter);
+        QTRY_VERIFY(colorNear(grab(), 60, kHeight / 2, Qt::green));
+        QVERIFY(colorNear(grab(), kWidth - 2, kHeight / 10, kGrid));
+    }
+
+    // No samples: the window has no width, yet the value grid shows.
+    void emptyDataSource()
+    {
+        PlotFixture data;
+        QCOMPARE(data.presenter.windowTotalTimeMs(), 0.0);
+        m_plot->set_backgroundColor(kBackground);
+        m_plot->set_plottedIds({kA});
+        m_plot->set_presenter(&data.presenter);
+        QTRY_VERIFY(colorNear(grab(), 200, kHeight / 2, kGrid));
+        const QImage image = grab();
+        for (int j = 1; j <= 9; ++j)
+            QVERIFY(colorNear(image, 100, kHeight - j * kHeight / 10, kGrid));
+        QCOMPARE(image.pixelColor(100, 10), kBackground);
+    }
+
+    void disableRenderingChangesNothing()
+    {
+        PlotFixture data;
+        data.log(0, 10000, 100, {{kA, PlotFixture::constant(25)}});
+        m_plot->set_plottedIds({kA});
+        m_plot->set_plottedColors({Qt::red});
+        m_plot->set_disableRendering(true);
+        m_plot->set_presenter(&data.presenter);
+        QTRY_VERIFY(colorNear(grab(), 60, rowOf(25), Qt::red));
+    }
+};
+
+VIRELOOP_TEST_MAIN(TstGpuTimePlot)
+#include "tst_gputimeplot.moc"
