@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "LiveDataFilter.h"
 #include "LiveDataMux.h"
 #include "LiveDataThrottle.h"
+#include "ManualClock.h"
 #include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
@@ -22,11 +24,13 @@
 #include "Wiring.h"
 #include "platform/CredentialStore.h"
 #include "presenter/LiveDataListModel.h"
+#include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/LiveEventListModel.h"
 #include "presenter/LiveValueDispatcher.h"
 #include "presenter/RealtimeChannelData.h"
 #include "presenter/RealtimeChannelValuesModel.h"
 #include "service/channels/ChannelManager.h"
+#include "service/datalogger/DataLogger.h"
 
 namespace {
 
@@ -66,6 +70,8 @@ private slots:
 
     void connectFromTheFileMenuAndSeeLiveValues()
     {
+        // Any complaint of the scenes fails the test.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml")));
         platform::MemoryCredentialStore credentials;
         SettingsPresenter settings(&credentials);
         SavedCredentialsModel savedCredentials(&credentials);
@@ -84,8 +90,12 @@ private slots:
         channelManager.loadFixedChannelsFromDatabaseFile();
         QVERIFY(channelManager.ready());
 
+        DataLogger dataLogger(&channelManager);
+        DataLoggerPresenter dataLoggerPresenter(&dataLogger, &channelManager);
         LiveValueDispatcher dispatcher;
-        LiveDataListModel liveData(&channelManager);
+        // The list's clock is the test's, so channel ages move only when it says.
+        vireloop::test::ManualClock clock;
+        LiveDataListModel liveData(&channelManager, nullptr, &clock);
         LiveEventListModel liveEvents(&channelManager);
         RealtimeChannelData shown(&channelManager);
         RealtimeChannelData filtered(&channelManager);
@@ -97,6 +107,9 @@ private slots:
         RealtimeChannelValuesModel values(&shown);
         wiring::connectLiveValueChain(telemetry, {dispatcher, filter, mux, throttle, liveData, liveEvents, shown,
                                                   filtered, values});
+        // As the start-up connects them.
+        QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &liveData,
+                         &LiveDataListModel::setStatusAgingPaused);
 
         QCOMPARE(telemetry.host(), service.host());
 
@@ -109,6 +122,7 @@ private slots:
         context.liveDataListModel = &liveData;
         context.liveEventListModel = &liveEvents;
         context.realtimeChannelData = &shown;
+        context.dataLoggerPresenter = &dataLoggerPresenter;
         WindowManager windows(context);
         windows.setWindowCount(1);
         QCOMPARE(windows.windows().size(), std::size_t(1));
@@ -145,6 +159,28 @@ private slots:
         QTRY_VERIFY(!window->grabWindow().isNull());
         const QImage shot = window->grabWindow();
         QVERIFY(shot.save(QStringLiteral(VIRELOOP_SCREENSHOT)));
+
+        // The status bar's pause button stops the channels' aging: with no new
+        // values, time passing turns no channel stale until logging resumes.
+        service.setPaused(true);
+        const int statusRole = shownRows->roleNames().key("status");
+        const auto statuses = [&] {
+            QMetaObject::invokeMethod(&liveData, "scanChannelStatus");
+            QSet<int> seen;
+            for (int row = 0; row < shownRows->rowCount(); ++row)
+                seen.insert(shownRows->index(row, 0).data(statusRole).toInt());
+            return seen;
+        };
+        QObject* pause = scene->findChild<QObject*>(QStringLiteral("pauseButton"));
+        click(window, qobject_cast<QQuickItem*>(pause));
+        QVERIFY(dataLoggerPresenter.paused());
+        clock.advance(6000);
+        QCOMPARE(statuses(), QSet<int>{0});
+        click(window, qobject_cast<QQuickItem*>(pause));
+        QVERIFY(!dataLoggerPresenter.paused());
+        QCOMPARE(statuses(), QSet<int>{0});
+        clock.advance(2000);
+        QVERIFY(statuses().contains(1));
 
         telemetry.disconnect();
         QTRY_VERIFY(!telemetry.connected());
