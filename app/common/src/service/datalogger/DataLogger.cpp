@@ -14,12 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
-#include <limits>
 
 namespace {
 
@@ -111,9 +111,9 @@ void DataLogger::setClock(Clock clock)
     m_sampleTimerStart = m_clock();
 }
 
-double DataLogger::elapsedMs() const
+qint64 DataLogger::elapsedMs() const
 {
-    return double(m_clock() - m_sampleTimerStart);
+    return m_clock() - m_sampleTimerStart;
 }
 
 void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
@@ -338,7 +338,7 @@ int DataLogger::sampleCount() const
 TimestampMs DataLogger::currentTimeMs(int offsetMs) const
 {
     QReadLocker locker(&m_lock);
-    return m_lastLoggedTimeMs + TimestampMs(elapsedMs()) + offsetMs;
+    return m_lastLoggedTimeMs + elapsedMs() + offsetMs;
 }
 
 int DataLogger::channelIndexLocked(KorvanId id) const

@@ -148,7 +148,7 @@ private:
             f(i);
     }
     [[nodiscard]] Conversion conversion(KorvanId id) const;
-    [[nodiscard]] double elapsedMs() const;
+    [[nodiscard]] qint64 elapsedMs() const;
 
     TimestampMs m_lastLoggedTimeMs = 0;
     TimestampMs m_timeOffsetMs = 0;
