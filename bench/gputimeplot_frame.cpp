@@ -3,6 +3,7 @@
 // backend, which copies like a host-visible buffer), paused over a full ring
 // and live over a 10 s window, against memcpy of the same vertex bytes.
 
+#include "AllocationCounter.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "service/datalogger/DataLogger.h"
 #include "view/gpuplot/TimePlotFrame.h"
@@ -117,7 +118,12 @@ void BM_TimePlotFrame(benchmark::State& state)
     const TimePlotInputs inputs = data.inputs();
     TimePlotFrame frame;
     NullUpload gpu;
+    // A first frame sizes the lists and the buffer; later ones of the same
+    // size should not allocate.
+    frame.synchronize(inputs, &data.presenter);
+    gpu.upload(frame.buildVertices());
     std::size_t vertices = 0;
+    const std::uint64_t allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
         frame.synchronize(inputs, &data.presenter);
         const std::vector<timeplot::Vertex>& built = frame.buildVertices();
@@ -125,6 +131,9 @@ void BM_TimePlotFrame(benchmark::State& state)
         vertices = built.size();
         benchmark::ClobberMemory();
     }
+    if (bench::allocationCountingAvailable())
+        state.counters["allocsPerFrame"] =
+            double(bench::allocationCount() - allocationsBefore) / double(state.iterations());
     state.counters["vertices"] = double(vertices);
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(vertices * sizeof(timeplot::Vertex)));
 }
