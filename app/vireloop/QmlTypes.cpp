@@ -20,9 +20,15 @@ const QString kCannotCreate = QStringLiteral("Can not create this class");
 
 void registerQmlTypes()
 {
+    // In the order of the module's type table; the presenters register their
+    // own groups (commands and configuration models, logger and plot types).
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
+    qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
+    DataLoggerPresenter::registerQmlTypes();
     qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
+    qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
+    registerPlotListTypes();
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.
@@ -31,10 +37,5 @@ void registerQmlTypes()
         QJSEngine::setObjectOwnership(&toasts, QJSEngine::CppOwnership);
         return &toasts;
     });
-    qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
-    qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
     ConfigurationPresenter::registerQmlTypes();
-    DataLoggerPresenter::registerQmlTypes();
-    registerPlotListTypes();
-    qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
 }

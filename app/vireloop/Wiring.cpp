@@ -13,6 +13,7 @@
 #include "VoiceClient.h"
 #include "WindowManager.h"
 #include "messages_vireloop.pb.h"
+#include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/ConfigurationPresenter.h"
 #include "presenter/LiveDataListModel.h"
 #include "presenter/LiveEventListModel.h"
@@ -21,6 +22,7 @@
 #include "presenter/RealtimeChannelValuesModel.h"
 #include "presenter/ToastManager.h"
 #include "service/channels/ChannelManager.h"
+#include "service/datalogger/DataLogger.h"
 #include "view/TranslationLoader.h"
 
 namespace wiring {
@@ -161,6 +163,27 @@ void connectLiveValueChain(TelemetryClient& client, const LiveValueChain& chain)
                      &RealtimeChannelData::realtimeChannelValuesUpdate);
     QObject::connect(&chain.realtimeChannelData, &RealtimeChannelData::realtimeChannelValuesChanged,
                      &chain.realtimeChannelValues, &RealtimeChannelValuesModel::updateChannelValues);
+}
+
+void connectDataLogger(TelemetryClient& client, DataLogger& logger, LiveDataMux& mux)
+{
+    QObject::connect(&client, &TelemetryClient::liveValuesReceived, &logger, &DataLogger::logValues);
+    QObject::connect(&logger, &DataLogger::recordNewDataChanged, &mux, &LiveDataMux::set_primaryInput);
+    QObject::connect(&logger, &DataLogger::historicValuesChanged, &mux, &LiveDataMux::inputValuesSecondary);
+}
+
+void connectStatusAgingPause(DataLoggerPresenter& presenter, LiveDataListModel& liveDataList,
+                             RealtimeChannelData& realtimeChannelData, RealtimeChannelData& filteredChannelData)
+{
+    QObject::connect(&presenter, &DataLoggerPresenter::pausedChanged, &liveDataList,
+                     &LiveDataListModel::setStatusAgingPaused);
+    QObject::connect(&presenter, &DataLoggerPresenter::pausedChanged, &realtimeChannelData,
+                     &RealtimeChannelData::setStatusAgingPaused);
+    QObject::connect(&presenter, &DataLoggerPresenter::pausedChanged, &filteredChannelData,
+                     &RealtimeChannelData::setStatusAgingPaused);
+    liveDataList.setStatusAgingPaused(presenter.paused());
+    realtimeChannelData.setStatusAgingPaused(presenter.paused());
+    filteredChannelData.setStatusAgingPaused(presenter.paused());
 }
 
 void connectClientConfigWriteBack(ConfigurationPresenter& presenter, const QString& clientConfigPath)

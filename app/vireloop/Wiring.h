@@ -4,6 +4,8 @@
 
 class ChannelManager;
 class ConfigurationPresenter;
+class DataLogger;
+class DataLoggerPresenter;
 class LiveDataFilter;
 class LiveDataListModel;
 class LiveDataMux;
@@ -53,6 +55,16 @@ struct LiveValueChain
     RealtimeChannelValuesModel& realtimeChannelValues;
 };
 void connectLiveValueChain(TelemetryClient& client, const LiveValueChain& chain);
+
+// The logger records every received batch after the display chain has seen
+// it (connect after connectLiveValueChain); while it is not recording, the
+// mux passes the logged values at the cursor.
+void connectDataLogger(TelemetryClient& client, DataLogger& logger, LiveDataMux& mux);
+
+// Channel status aging of the live list and both stores stops while the
+// logger presenter is paused; the current state is handed over at once.
+void connectStatusAgingPause(DataLoggerPresenter& presenter, LiveDataListModel& liveDataList,
+                             RealtimeChannelData& realtimeChannelData, RealtimeChannelData& filteredChannelData);
 
 // The voice and chat clients start from the stored settings; their later
 // changes are written back (one way).

@@ -71,19 +71,20 @@ int main(int argc, char** argv)
     configurationPresenter.setBinaryClientConfiguration(clientConfig);
     wiring::connectClientConfigWriteBack(configurationPresenter, clientConfigPath);
 
+    startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
+
     DataLogger dataLogger(&channelManager);
     DataLoggerPresenter dataLoggerPresenter(&dataLogger, &channelManager);
-
-    startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
     LiveValueDispatcher liveValueDispatcher;
     LiveDataListModel liveDataListModel(&channelManager);
     LiveEventListModel liveEventListModel(&channelManager);
     RealtimeChannelData realtimeChannelData(&channelManager);
     RealtimeChannelData filteredChannelData(&channelManager);
+    wiring::connectStatusAgingPause(dataLoggerPresenter, liveDataListModel, realtimeChannelData,
+                                    filteredChannelData);
 
     TelemetryClient telemetryClient;
-    QObject::connect(&telemetryClient, &TelemetryClient::liveValuesReceived, &dataLogger, &DataLogger::logValues);
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
     VoiceClient voiceClient;
     wiring::connectVoiceSettings(settingsPresenter, voiceClient);
@@ -98,19 +99,7 @@ int main(int argc, char** argv)
                                   {liveValueDispatcher, liveDataFilter, liveDataMux, liveDataThrottle,
                                    liveDataListModel, liveEventListModel, realtimeChannelData,
                                    filteredChannelData, realtimeChannelValuesModel});
-    // While not recording the live lists show the logged values at the cursor,
-    // and channel status aging stops while the logger presenter is paused.
-    QObject::connect(&dataLogger, &DataLogger::recordNewDataChanged, &liveDataMux, &LiveDataMux::set_primaryInput);
-    QObject::connect(&dataLogger, &DataLogger::historicValuesChanged, &liveDataMux, &LiveDataMux::inputValuesSecondary);
-    QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &liveDataListModel,
-                     &LiveDataListModel::setStatusAgingPaused);
-    QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &realtimeChannelData,
-                     &RealtimeChannelData::setStatusAgingPaused);
-    QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &filteredChannelData,
-                     &RealtimeChannelData::setStatusAgingPaused);
-    liveDataListModel.setStatusAgingPaused(dataLoggerPresenter.paused());
-    realtimeChannelData.setStatusAgingPaused(dataLoggerPresenter.paused());
-    filteredChannelData.setStatusAgingPaused(dataLoggerPresenter.paused());
+    wiring::connectDataLogger(telemetryClient, dataLogger, liveDataMux);
 
     AccessPresenter accessPresenter;
     CursorPositionProvider cursorPositionProvider;

@@ -99,6 +99,7 @@ private slots:
         LiveEventListModel liveEvents(&channelManager);
         RealtimeChannelData shown(&channelManager);
         RealtimeChannelData filtered(&channelManager);
+        wiring::connectStatusAgingPause(dataLoggerPresenter, liveData, shown, filtered);
         TelemetryClient telemetry;
         wiring::connectTelemetrySettings(settings, telemetry);
         LiveDataFilter filter(&channelManager);
@@ -107,9 +108,7 @@ private slots:
         RealtimeChannelValuesModel values(&shown);
         wiring::connectLiveValueChain(telemetry, {dispatcher, filter, mux, throttle, liveData, liveEvents, shown,
                                                   filtered, values});
-        // As the start-up connects them.
-        QObject::connect(&dataLoggerPresenter, &DataLoggerPresenter::pausedChanged, &liveData,
-                         &LiveDataListModel::setStatusAgingPaused);
+        wiring::connectDataLogger(telemetry, dataLogger, mux);
 
         QCOMPARE(telemetry.host(), service.host());
 

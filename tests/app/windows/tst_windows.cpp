@@ -125,7 +125,8 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("reason");
         const QString cannot = QStringLiteral("Can not create this class");
-        for (const char* name : {"VoiceClient", "TextClient", "ConfigurationPresenter"})
+        for (const char* name :
+             {"DataLoggerPresenter", "PlotDataSource", "VoiceClient", "TextClient", "ConfigurationPresenter"})
             QTest::newRow(name) << QString::fromLatin1(name) << cannot;
         QTest::newRow("ConfigurationCommand") << "ConfigurationCommand" << QString();
     }
