@@ -41,7 +41,8 @@ bool capnp(const QStringList& arguments, const QString& input, const QString& ou
     process.setStandardInputFile(input);
     process.setStandardOutputFile(output);
     process.start(QStringLiteral(CAPNP_TOOL), arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    // No own time limit: the test's own timeout covers a hang on a loaded machine.
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // A packed message made by the reference encoder from its text form.
