@@ -393,12 +393,13 @@ void TestDataLoggerPresenter::xySeriesPairSamplesOfTheSameTime()
         for (qsizetype i = 0; i < out.x.size(); ++i)
             QCOMPARE(out.y[i], 2 * out.x[i]);
     }
-    // A window pinned to zero width while following gives nothing.
+    // A window just pinned at the newest sample is 1 ms wide and holds it.
     f.presenter.set_paused(false);
     f.presenter.pinWindowStartToNow();
     PlotSeriesData out{{1}, {2}};
     f.presenter.getXYSeries(Index0, X.raw(), Y.raw(), out);
-    QCOMPARE(out.x, QList<float>{1});
+    QCOMPARE(out.x, QList<float>{200});
+    QCOMPARE(out.y, QList<float>{400});
 }
 
 void TestDataLoggerPresenter::fileCommands()

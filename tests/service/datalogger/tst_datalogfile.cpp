@@ -113,6 +113,7 @@ class TestDataLogFile : public QObject
 
 private Q_SLOTS:
     void loadsReferenceEncoding();
+    void duplicateIdReadsTheFirstChannel();
     void rejectedFilesLoadNothing_data();
     void rejectedFilesLoadNothing();
     void referenceDecoderReadsSavedFile();
@@ -151,6 +152,19 @@ void TestDataLogFile::loadsReferenceEncoding()
     // Ranges come from the raw values, unpadded width 4 -> 0.2 each side.
     QCOMPARE(logger.getValueRange(KorvanId(4294967295)).min, -1.2);
     QCOMPARE(logger.getValueRange(KorvanId(4294967295)).max, 3.2);
+}
+
+void TestDataLogFile::duplicateIdReadsTheFirstChannel()
+{
+    QTemporaryDir dir;
+    const QString path = encode(dir, "dup.dlf",
+                                "(timestamps = [0, 10], channels = [(id = 7, data = [1, 2]), (id = 7, data = [5, 6])])");
+    DataLogger logger(nullptr);
+    QVERIFY(logger.loadFromFile(path));
+    QList<float> out;
+    logger.getSeriesInWindow(KorvanId(7), 0, 10, 0, out, false);
+    QCOMPARE(out, (QList<float>{1, 2}));
+    QCOMPARE(logger.getValueAtTime(KorvanId(7), 10), 2.0);
 }
 
 void TestDataLogFile::rejectedFilesLoadNothing_data()
