@@ -1,8 +1,12 @@
+#include <QFile>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTest>
 
 #include <atomic>
+#include <memory>
+
+#include <QtGui/private/qshader_p.h>
 
 #include "TestEnvironment.h"
 #include "platform/RhiItem.h"
@@ -45,6 +49,75 @@ public:
 
 protected:
     RhiItemRenderer* createRenderer() override { return new ClearRenderer; }
+};
+
+QShader loadShader(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QShader::fromSerialized(file.readAll()) : QShader();
+}
+
+// One 9-pixel point sprite in the middle, on a transparent clear.
+class PointRenderer : public RhiItemRenderer
+{
+public:
+    void initialize(QRhiCommandBuffer*) override
+    {
+        if (m_pipeline)
+            return;
+        m_pointSizeSupported = rhi()->isFeatureSupported(QRhi::VertexShaderPointSize);
+        m_vertices.reset(rhi()->newBuffer(QRhiBuffer::Immutable, QRhiBuffer::VertexBuffer, 2 * sizeof(float)));
+        m_vertices->create();
+        m_bindings.reset(rhi()->newShaderResourceBindings());
+        m_bindings->create();
+        m_pipeline.reset(rhi()->newGraphicsPipeline());
+        m_pipeline->setShaderStages({{QRhiShaderStage::Vertex, loadShader(":/test/point.vert.qsb")},
+                                     {QRhiShaderStage::Fragment, loadShader(":/test/point.frag.qsb")}});
+        QRhiVertexInputLayout layout;
+        layout.setBindings({QRhiVertexInputBinding(2 * sizeof(float))});
+        layout.setAttributes({QRhiVertexInputAttribute(0, 0, QRhiVertexInputAttribute::Float2, 0)});
+        m_pipeline->setVertexInputLayout(layout);
+        m_pipeline->setTopology(QRhiGraphicsPipeline::Points);
+        m_pipeline->setShaderResourceBindings(m_bindings.get());
+        m_pipeline->setRenderPassDescriptor(renderTarget()->renderPassDescriptor());
+        QVERIFY(m_pipeline->create());
+        m_uploaded = false;
+    }
+    void synchronize(RhiItem*) override {}
+    void render(QRhiCommandBuffer* cb) override
+    {
+        QRhiResourceUpdateBatch* batch = rhi()->nextResourceUpdateBatch();
+        if (!m_uploaded) {
+            static const float centre[2] = {0.0f, 0.0f};
+            batch->uploadStaticBuffer(m_vertices.get(), centre);
+            m_uploaded = true;
+        }
+        cb->beginPass(renderTarget(), Qt::transparent, {1.0f, 0}, batch);
+        cb->setGraphicsPipeline(m_pipeline.get());
+        const QSize size = renderTarget()->pixelSize();
+        cb->setViewport({0, 0, float(size.width()), float(size.height())});
+        cb->setShaderResources();
+        const QRhiCommandBuffer::VertexInput input(m_vertices.get(), 0);
+        cb->setVertexInput(0, 1, &input);
+        cb->draw(1);
+        cb->endPass();
+    }
+
+    static inline std::atomic<bool> m_pointSizeSupported{false};
+
+private:
+    std::unique_ptr<QRhiBuffer> m_vertices;
+    std::unique_ptr<QRhiShaderResourceBindings> m_bindings;
+    std::unique_ptr<QRhiGraphicsPipeline> m_pipeline;
+    bool m_uploaded = false;
+};
+
+class PointItem : public RhiItem
+{
+    Q_OBJECT
+
+protected:
+    RhiItemRenderer* createRenderer() override { return new PointRenderer; }
 };
 
 } // namespace
@@ -94,6 +167,33 @@ private slots:
 
         delete item;
         QTRY_COMPARE(g_liveRenderers.load(), 0);
+    }
+
+    // Points take their size from the vertex shader; the texture is opaque
+    // unless alpha blending is asked for.
+    void pointSizeAndAlphaBlending()
+    {
+        QQuickView view;
+        view.setColor(Qt::white);
+        view.resize(120, 120);
+        auto* item = new PointItem;
+        item->setSize({60, 60});
+        item->setParent(&view);
+        item->setParentItem(view.contentItem());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (!rhiBased(view))
+            QSKIP("The scene graph is not RHI-based here (software backend).");
+        QTRY_COMPARE(view.grabWindow().pixelColor(30, 30), QColor(Qt::green));
+        QVERIFY(PointRenderer::m_pointSizeSupported);
+        QImage image = view.grabWindow();
+        for (const QPoint p : {QPoint(27, 27), QPoint(33, 33), QPoint(27, 33)})
+            QCOMPARE(image.pixelColor(p), QColor(Qt::green));
+        QCOMPARE(image.pixelColor(40, 30), QColor(Qt::black));
+
+        item->setAlphaBlending(true);
+        QTRY_COMPARE(view.grabWindow().pixelColor(40, 30), QColor(Qt::white));
+        QCOMPARE(view.grabWindow().pixelColor(33, 33), QColor(Qt::green));
     }
 
     void movesBetweenWindows()

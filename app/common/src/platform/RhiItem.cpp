@@ -27,6 +27,8 @@ public:
         setTextureCoordinatesTransform(m_rhi->isYUpInFramebuffer() ? QSGSimpleTextureNode::MirrorVertically
                                                                    : QSGSimpleTextureNode::NoTransform);
         setOwnsTexture(false);
+        m_opaqueMaterial = opaqueMaterial();
+        m_materialBlends = material()->flags().testFlag(QSGMaterial::Blending);
     }
 
     ~RhiItemNode() override
@@ -50,7 +52,7 @@ public:
             rebuildTarget(pixelSize);
         if (!m_renderTarget)
             return;
-        m_textureWrapper->setHasAlphaChannel(m_item->alphaBlending());
+        applyAlphaBlending(m_item->alphaBlending());
         setRect(0, 0, m_item->width(), m_item->height());
         m_renderer->synchronize(m_item);
     }
@@ -89,6 +91,19 @@ public:
     QRhiRenderTarget* renderTarget() const { return m_renderTarget.get(); }
 
 private:
+    // The node draws with its opaque material whenever it is fully opaque,
+    // whatever the texture holds; blending needs the blending material alone.
+    void applyAlphaBlending(bool blend)
+    {
+        m_textureWrapper->setHasAlphaChannel(blend);
+        QSGMaterial* wanted = blend ? nullptr : m_opaqueMaterial;
+        if (opaqueMaterial() != wanted) {
+            setOpaqueMaterial(wanted);
+            material()->setFlag(QSGMaterial::Blending, blend || m_materialBlends);
+            markDirty(QSGNode::DirtyMaterial);
+        }
+    }
+
     // The render pass descriptor outlives the target: pipelines that the
     // renderer made with it stay valid across resizes.
     void releaseTarget()
@@ -137,6 +152,8 @@ private:
     QSGDefaultRenderContext* m_context;
     QRhi* m_rhi;
     QSize m_pixelSize;
+    QSGMaterial* m_opaqueMaterial = nullptr;
+    bool m_materialBlends = false;
     std::unique_ptr<RhiItemRenderer> m_renderer;
     std::unique_ptr<QRhiTexture> m_texture;
     std::unique_ptr<QRhiRenderBuffer> m_depthStencil;
