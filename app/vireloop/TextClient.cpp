@@ -41,6 +41,11 @@ void TextClient::connectToServer()
         emit loginError(QStringLiteral("Missing connection parameters"));
         return;
     }
+    if (const QString error = websocket::credentialsError(textUsername(), textPassword()); !error.isEmpty()) {
+        qWarning() << "[TextClient]" << error;
+        emit loginError(error);
+        return;
+    }
     const QUrl url(QStringLiteral("%1://%2/validate")
                        .arg(textUseSSL() ? QStringLiteral("https") : QStringLiteral("http"), textHost()),
                    QUrl::TolerantMode);

@@ -93,6 +93,8 @@ private slots:
                                       << "Connection failed";
         QTest::newRow("array body") << "Ann" << "chat-secret" << 500 << QByteArray(R"(["no"])") << "Connection failed";
         QTest::newRow("empty body") << "Ann" << "chat-secret" << 500 << QByteArray() << "Connection failed";
+        QTest::newRow("line break") << "Ann" << "chat-secret\r\nX-Service-Type: voice" << 0 << QByteArray()
+                                    << "User name and password must not contain line breaks";
         QTest::newRow("unreachable") << "Ann" << "chat-secret" << -1 << QByteArray() << "Connection failed";
         // Validation passes but the WebSocket handshake is refused.
         QTest::newRow("socket refused") << "Ann" << "guess" << 200 << QByteArray()

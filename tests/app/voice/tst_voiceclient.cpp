@@ -206,6 +206,8 @@ private slots:
         QTest::newRow("missing host") << "" << "vehicle" << "Missing host, username, or password";
         QTest::newRow("wrong credentials") << "service" << "intruder"
                                            << "Connection refused \u2014 check credentials or server address";
+        QTest::newRow("line break") << "service" << "vehicle\nX-Service-Type: voice"
+                                    << "User name and password must not contain line breaks";
         QTest::newRow("unknown host") << "voice.invalid:8443" << "vehicle" << "Host not found: voice.invalid:8443";
     }
 
