@@ -115,9 +115,14 @@ void TextClient::onDisconnected()
 void TextClient::onSocketError(QAbstractSocket::SocketError error)
 {
     qWarning() << "Text client error:" << error << m_webSocket->errorString();
+    onError(websocket::socketErrorText(error, textHost(), m_webSocket->errorString()));
+}
+
+void TextClient::onError(QString errorString)
+{
     // While connected the disconnection that follows tells the user.
     if (!connected())
-        emit loginError(websocket::socketErrorText(error, textHost(), m_webSocket->errorString()));
+        emit loginError(errorString);
 }
 
 void TextClient::sendMessage(QString message)

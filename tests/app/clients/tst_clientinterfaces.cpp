@@ -8,8 +8,7 @@
 #include "VoiceClient.h"
 
 // QML and the start-up's connections reach the three service clients by name
-// and by index, so their signals, public slots and invokables keep this order
-// (private slots are left out) and their properties this order and access.
+// and by index, so their methods and properties keep this order and access.
 class TstClientInterfaces : public QObject
 {
     Q_OBJECT
@@ -19,11 +18,11 @@ class TstClientInterfaces : public QObject
         QStringList result;
         for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
             const QMetaMethod method = meta.method(i);
+            QString kind = method.methodType() == QMetaMethod::Signal ? QStringLiteral("signal")
+                           : method.methodType() == QMetaMethod::Slot ? QStringLiteral("slot")
+                                                                      : QStringLiteral("invokable");
             if (method.access() == QMetaMethod::Private)
-                continue;
-            const QString kind = method.methodType() == QMetaMethod::Signal ? QStringLiteral("signal")
-                                 : method.methodType() == QMetaMethod::Slot ? QStringLiteral("slot")
-                                                                            : QStringLiteral("invokable");
+                kind.prepend(QStringLiteral("private "));
             result.append(kind + QLatin1Char(' ') + QString::fromLatin1(method.methodSignature()));
         }
         return result;
@@ -69,6 +68,10 @@ private slots:
                            "slot set_username(QString)",
                            "slot set_password(QString)",
                            "slot set_useSSL(bool)",
+                           "private slot onConnected()",
+                           "private slot onDisconnected()",
+                           "private slot onBinaryMessageReceived(QByteArray)",
+                           "private slot onWebSocketError(QAbstractSocket::SocketError)",
                            "invokable loginAndConnect()",
                            "invokable disconnect()"};
 
@@ -95,6 +98,11 @@ private slots:
                            "slot set_textUsername(QString)",
                            "slot set_textPassword(QString)",
                            "slot set_textUseSSL(bool)",
+                           "private slot onConnected()",
+                           "private slot onDisconnected()",
+                           "private slot onTextMessageReceived(QString)",
+                           "private slot onError(QString)",
+                           "private slot onValidateFinished(QNetworkReply*)",
                            "invokable connectToServer()",
                            "invokable disconnectFromServer()",
                            "invokable sendMessage(QString)"};
@@ -129,6 +137,10 @@ private slots:
                            "slot set_pushToTalkMode(bool)",
                            "slot set_voiceUseSSL(bool)",
                            "slot set_voicePriority(int)",
+                           "private slot onConnected()",
+                           "private slot onDisconnected()",
+                           "private slot onBinaryMessageReceived(QByteArray)",
+                           "private slot onWebSocketError(QAbstractSocket::SocketError)",
                            "invokable connectToServer()",
                            "invokable disconnectFromServer()",
                            "invokable startAudioCapture()",
