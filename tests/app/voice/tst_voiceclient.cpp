@@ -479,7 +479,10 @@ private slots:
 
     void keyToString()
     {
-        QCOMPARE(VoiceClient().keyToString(Qt::Key_F1), QStringLiteral("F1"));
+        // Through the fake: the real devices' sound cues load on a thread of
+        // Qt Multimedia, and a client destroyed while they load leaks them.
+        FakeVoiceAudio audio;
+        QCOMPARE(VoiceClient(&audio).keyToString(Qt::Key_F1), QStringLiteral("F1"));
     }
 };
 
