@@ -62,13 +62,8 @@ TelemetryClient::TelemetryClient(QObject* parent)
 
 void TelemetryClient::loginAndConnect()
 {
-    // Qt writes raw header values unchecked: a line break would end the
-    // Authorization header and start one of the text's own choosing.
-    const auto breaksLine = [](const QString& text) {
-        return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-    };
-    if (breaksLine(m_username) || breaksLine(m_password)) {
-        emit errorOccurred(QStringLiteral("User name and password must not contain line breaks"));
+    if (const QString error = websocket::credentialsError(m_username, m_password); !error.isEmpty()) {
+        emit errorOccurred(error);
         return;
     }
 

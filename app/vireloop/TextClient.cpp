@@ -41,6 +41,11 @@ void TextClient::connectToServer()
         emit loginError(QStringLiteral("Missing connection parameters"));
         return;
     }
+    if (const QString error = websocket::credentialsError(textUsername(), textPassword()); !error.isEmpty()) {
+        qWarning() << "[TextClient]" << error;
+        emit loginError(error);
+        return;
+    }
     const QUrl url(QStringLiteral("%1://%2/validate")
                        .arg(textUseSSL() ? QStringLiteral("https") : QStringLiteral("http"), textHost()),
                    QUrl::TolerantMode);
@@ -110,9 +115,14 @@ void TextClient::onDisconnected()
 void TextClient::onSocketError(QAbstractSocket::SocketError error)
 {
     qWarning() << "Text client error:" << error << m_webSocket->errorString();
+    onError(websocket::socketErrorText(error, textHost(), m_webSocket->errorString()));
+}
+
+void TextClient::onError(QString errorString)
+{
     // While connected the disconnection that follows tells the user.
     if (!connected())
-        emit loginError(websocket::socketErrorText(error, textHost(), m_webSocket->errorString()));
+        emit loginError(errorString);
 }
 
 void TextClient::sendMessage(QString message)

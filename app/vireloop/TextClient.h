@@ -48,6 +48,8 @@ private slots:
     void onConnected();
     void onDisconnected();
     void onTextMessageReceived(QString message);
+    // A socket error as the user reads it; reported only while not connected.
+    void onError(QString errorString);
     void onValidateFinished(QNetworkReply* reply);
 
 private:

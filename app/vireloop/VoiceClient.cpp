@@ -66,6 +66,10 @@ void VoiceClient::connectToServer()
         emit errorOccurred(QStringLiteral("Missing host, username, or password"));
         return;
     }
+    if (const QString error = websocket::credentialsError(voiceUsername(), voicePassword()); !error.isEmpty()) {
+        emit errorOccurred(error);
+        return;
+    }
     const QStringList parts = voiceHost().split(QLatin1Char(':'), Qt::KeepEmptyParts);
     QUrl url;
     url.setScheme(voiceUseSSL() ? QStringLiteral("wss") : QStringLiteral("ws"));

@@ -28,7 +28,16 @@ class VoiceClient : public QObject
     KV_READONLY_PROPERTY(bool, connected, false)
     KV_READONLY_PROPERTY(QString, statusMessage, {})
     KV_READONLY_PROPERTY(bool, voiceActivityDetected, false)
+    // Written by hand, in its place among the others: switching the mode ends
+    // talking that is under way.
     Q_PROPERTY(bool pushToTalkMode READ pushToTalkMode WRITE set_pushToTalkMode NOTIFY pushToTalkModeChanged)
+public:
+    [[nodiscard]] bool pushToTalkMode() const { return m_pushToTalkMode; }
+    Q_SIGNAL void pushToTalkModeChanged(bool pushToTalkMode);
+    Q_SLOT bool set_pushToTalkMode(bool pushToTalkMode);
+
+private:
+    bool m_pushToTalkMode = false;
     KV_PROPERTY(bool, voiceUseSSL, false)
     KV_PROPERTY(int, voicePriority, 0)
 
@@ -41,7 +50,6 @@ public:
     explicit VoiceClient(VoiceAudio* audio, QObject* parent = nullptr);
     ~VoiceClient() override;
 
-    [[nodiscard]] bool pushToTalkMode() const { return m_pushToTalkMode; }
     // Whether the push-to-talk key is held.
     [[nodiscard]] bool pushToTalkActive() const { return m_pushToTalkActive; }
 
@@ -57,15 +65,10 @@ public:
     Q_INVOKABLE QString keyToString(int keyCode);
 
 signals:
-    void pushToTalkModeChanged(bool pushToTalkMode);
     void audioFrameReceived(QByteArray pcmData);
     void errorOccurred(QString error);
     void connectionStatusChanged();
     void pushToTalkChanged(bool enabled);
-
-public slots:
-    // Switching the mode ends talking that is under way.
-    bool set_pushToTalkMode(bool pushToTalkMode);
 
 private slots:
     void onConnected();
@@ -83,7 +86,6 @@ private:
     bool sendFrame(const char* frame);
     void resetCaptureState();
 
-    bool m_pushToTalkMode = false;
     QWebSocket* m_socket = nullptr;
     OpusVoiceCodec m_codec;
     VoiceAudio* m_audio = nullptr;

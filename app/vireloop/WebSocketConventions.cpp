@@ -10,6 +10,16 @@ QByteArray authorizationValue(const QString& username, const QString& password)
     return QByteArrayLiteral("Bearer ") + username.toUtf8() + ':' + password.toUtf8();
 }
 
+QString credentialsError(const QString& username, const QString& password)
+{
+    const auto breaksLine = [](const QString& text) {
+        return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    };
+    if (breaksLine(username) || breaksLine(password))
+        return QStringLiteral("User name and password must not contain line breaks");
+    return {};
+}
+
 void setAuthorization(QNetworkRequest& request, const QString& username, const QString& password)
 {
     request.setRawHeader(QByteArrayLiteral("Authorization"), authorizationValue(username, password));

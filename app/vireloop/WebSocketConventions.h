@@ -18,6 +18,11 @@ namespace websocket {
 // no further encoding; the services expect exactly this form.
 [[nodiscard]] QByteArray authorizationValue(const QString& username, const QString& password);
 
+// Qt writes raw header values unchecked: a line break in a credential would
+// end the Authorization header and start one of the text's own choosing. The
+// text for the user when the user name or password holds one, else empty.
+[[nodiscard]] QString credentialsError(const QString& username, const QString& password);
+
 // Sets the raw "Authorization" header of the request in that form.
 void setAuthorization(QNetworkRequest& request, const QString& username, const QString& password);
 

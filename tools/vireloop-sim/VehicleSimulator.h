@@ -15,7 +15,11 @@ namespace sim {
     \brief Values that move like a vehicle's: engine speed, road speed, gear,
     temperatures and pressures follow a driver who accelerates, shifts and
     brakes; further channels up to the requested count are slow waves; a few
-    events fire now and then (a gear shift, a hard brake, a rev-limit hit).
+    events fire now and then (a shift up or down, an over-rev warning).
+
+    The channels and events are those of the shipped channel database, the
+    modelled ones first; only counts above knownChannelCount() add ids that
+    it does not know.
 
     Deterministic for a given seed.
 */
@@ -29,6 +33,9 @@ public:
     void step(double dtSeconds, quint64 timestampMs, api::TelemetryContent& content);
 
     [[nodiscard]] int channelCount() const { return int(m_channelIds.size()); }
+
+    // How many channels the shipped channel database has for the simulator.
+    [[nodiscard]] static int knownChannelCount();
 
     // Raw identifiers of the simulated channels, in batch order.
     [[nodiscard]] const QList<quint32>& channelIds() const { return m_channelIds; }

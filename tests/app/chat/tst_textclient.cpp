@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "ChatService.h"
+#include "SignalWait.h"
 #include "TestEnvironment.h"
 #include "TextClient.h"
 
 using sim::ChatService;
+using vireloop::test::EventuallyMs;
 
 namespace {
 
@@ -26,7 +28,7 @@ bool connectClient(TextClient& client)
 {
     QSignalSpy connected(&client, &TextClient::connectedChanged);
     client.connectToServer();
-    return connected.wait(5000) && client.connected();
+    return connected.wait(EventuallyMs) && client.connected();
 }
 
 struct Row
@@ -91,6 +93,8 @@ private slots:
                                       << "Connection failed";
         QTest::newRow("array body") << "Ann" << "chat-secret" << 500 << QByteArray(R"(["no"])") << "Connection failed";
         QTest::newRow("empty body") << "Ann" << "chat-secret" << 500 << QByteArray() << "Connection failed";
+        QTest::newRow("line break") << "Ann" << "chat-secret\r\nX-Service-Type: voice" << 0 << QByteArray()
+                                    << "User name and password must not contain line breaks";
         QTest::newRow("unreachable") << "Ann" << "chat-secret" << -1 << QByteArray() << "Connection failed";
         // Validation passes but the WebSocket handshake is refused.
         QTest::newRow("socket refused") << "Ann" << "guess" << 200 << QByteArray()
@@ -116,7 +120,7 @@ private slots:
         QSignalSpy errors(&client, &TextClient::loginError);
         QSignalSpy connected(&client, &TextClient::connectedChanged);
         client.connectToServer();
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), EventuallyMs);
         QCOMPARE(errors.first().first().toString(), error);
         QVERIFY(connected.isEmpty());
         QVERIFY(service.memberNames().isEmpty());
@@ -139,14 +143,14 @@ private slots:
         const QDateTime sent = QDateTime::currentDateTime();
         ann.sendMessage(QStringLiteral("hello <b>Bob</b>"));
         QCOMPARE(ann.messageHistory()->rowCount(), 0);
-        QTRY_COMPARE(bob.messageHistory()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(bob.messageHistory()->rowCount(), 1, EventuallyMs);
         const QDateTime arrived = bob.messageHistory()->index(0).data(ChatMessageModel::ArrivalTimeRole).toDateTime();
         QVERIFY(arrived >= sent && arrived <= QDateTime::currentDateTime());
         QCOMPARE(bob.messageHistory()->roleNames().value(ChatMessageModel::ArrivalTimeRole), QByteArray("arrivalTime"));
         QCOMPARE(service.relayed(), QStringList{R"({"msg":"hello <b>Bob</b>","name":"Ann"})"});
         bob.sendMessage(QStringLiteral("hi"));
-        QTRY_COMPARE(ann.messageHistory()->rowCount(), 2);
-        QTRY_COMPARE(bob.messageHistory()->rowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(ann.messageHistory()->rowCount(), 2, EventuallyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bob.messageHistory()->rowCount(), 2, EventuallyMs);
 
         const QList<Row> annSees{{"Ann", "hello <b>Bob</b>", true}, {"Bob", "hi", false}};
         const QList<Row> bobSees{{"Ann", "hello <b>Bob</b>", false}, {"Bob", "hi", true}};
@@ -158,14 +162,14 @@ private slots:
         // The history and its marks outlive the connection.
         QSignalSpy disconnected(&ann, &TextClient::connectedChanged);
         service.closeAll();
-        QVERIFY(disconnected.wait(5000));
+        QVERIFY(disconnected.wait(EventuallyMs));
         QVERIFY(!ann.connected());
         QTest::ignoreMessage(QtWarningMsg, "[TextClient] Not connected!");
         ann.sendMessage(QStringLiteral("lost"));
         ann.set_textDisplayName(QStringLiteral("Bob"));
         QVERIFY(connectClient(ann));
         service.sendToAll(QStringLiteral(R"({"name":"Bob","msg":"again"})"));
-        QTRY_COMPARE(ann.messageHistory()->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(ann.messageHistory()->rowCount(), 3, EventuallyMs);
         QCOMPARE(rows(*ann.messageHistory()), (annSees + QList<Row>{{"Bob", "again", true}}));
         QVERIFY(!service.relayed().contains(QStringLiteral(R"({"msg":"lost","name":"Ann"})")));
     }
@@ -198,7 +202,7 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("TextClient failed to parse JSON: \"%1\"")
                                                                .arg(QString(frame).replace('"', "\\\""))));
         service.sendToAll(frame);
-        QVERIFY(received.wait(5000));
+        QVERIFY(received.wait(EventuallyMs));
         QCOMPARE(received.first().first().toString(), frame);
         QCOMPARE(client.messageHistory()->rowCount(), row ? 1 : 0);
         if (row)
@@ -215,7 +219,7 @@ private slots:
         QSignalSpy errors(&client, &TextClient::loginError);
         QSignalSpy connected(&client, &TextClient::connectedChanged);
         service.reset();
-        QVERIFY(connected.wait(5000));
+        QVERIFY(connected.wait(EventuallyMs));
         QCOMPARE(connected.first().first().toBool(), false);
         QVERIFY(errors.isEmpty());
     }

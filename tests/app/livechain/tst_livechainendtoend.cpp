@@ -2,6 +2,7 @@
 // as the start-up wires it.
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "LiveDataFilter.h"
 #include "LiveDataMux.h"
@@ -42,6 +43,11 @@ private slots:
         LiveDataFilter filter(&catalogue, &clock);
         LiveDataMux mux;
         LiveDataThrottle throttle;
+        // The test ticks the throttle itself: a tick due while the frame is
+        // read would otherwise reach the list before the test looks.
+        auto* tickTimer = throttle.findChild<QTimer*>();
+        QVERIFY(tickTimer);
+        tickTimer->stop();
 
         RealtimeChannelValuesModel values(&shown);
         wiring::connectLiveValueChain(client, {dispatcher, filter, mux, throttle, list, events, shown, filteredOnly,
@@ -56,7 +62,7 @@ private slots:
         client.set_password(options.password);
         QSignalSpy connected(&client, &TelemetryClient::connectedChanged);
         client.loginAndConnect();
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(30000));
         QVERIFY(client.connected());
 
         api::TelemetryContent content;
@@ -69,7 +75,7 @@ private slots:
         QSignalSpy stored(&shown, &RealtimeChannelData::realtimeChannelValuesChanged);
         QSignalSpy throttled(&throttle, &LiveDataThrottle::outputValues);
         service.sendFrame(sim::encodeTelemetryFrame(content, true));
-        QVERIFY(stored.wait());
+        QVERIFY(stored.wait(30000));
 
         // The store has the values at once; the list waits for the tick.
         QCOMPARE(stored.at(0).at(0).toULongLong(), 4242ull);
@@ -80,7 +86,8 @@ private slots:
         QCOMPARE(values.channelValues()->value(QStringLiteral("id%1").arg(CoolantId)), QVariant(91.5));
         QCOMPARE(list.rowCount(), 0);
 
-        QVERIFY(throttled.wait());
+        QVERIFY(QMetaObject::invokeMethod(&throttle, "outputTick"));
+        QCOMPARE(throttled.count(), 1);
         QCOMPARE(list.rowCount(), 2);
         QCOMPARE(list.index(0).data(LiveDataListModel::NameRole).toString(), QStringLiteral("Coolant Temp"));
         QCOMPARE(list.index(0).data(LiveDataListModel::ValueRole).toString(), QStringLiteral("91.5"));

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <string>
 
+#include "SignalWait.h"
 #include "TelemetryClient.h"
 #include "TelemetryFrame.h"
 #include "TelemetryService.h"
 #include "TestEnvironment.h"
 #include "telemetry.pb.h"
 
+using vireloop::test::EventuallyMs;
 using Batch = QList<std::pair<KorvanId, QVariant>>;
 
 namespace {
@@ -130,9 +132,9 @@ void TestTelemetryClient::connectClient()
     QSignalSpy subscribed(m_service.get(), &sim::TelemetryService::subscribed);
     QSignalSpy connected(m_client.get(), &TelemetryClient::connectedChanged);
     m_client->loginAndConnect();
-    QVERIFY(connected.wait());
+    QVERIFY(connected.wait(EventuallyMs));
     QCOMPARE(connected.first().first().toBool(), true);
-    QTRY_COMPARE(subscribed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(subscribed.count(), 1, EventuallyMs);
 }
 
 QList<QList<QVariant>> TestTelemetryClient::deliver(const QByteArray& frame)
@@ -141,7 +143,7 @@ QList<QList<QVariant>> TestTelemetryClient::deliver(const QByteArray& frame)
     QSignalSpy errors(m_client.get(), &TelemetryClient::errorOccurred);
     m_service->sendFrame(frame);
     // A frame ends in one batch or one error.
-    [&] { QTRY_COMPARE(batches.count() + errors.count(), 1); }();
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(batches.count() + errors.count(), 1, EventuallyMs); }();
     return QList<QList<QVariant>>(batches.begin(), batches.end());
 }
 
@@ -261,12 +263,12 @@ void TestTelemetryClient::wrongPasswordIsRefused()
     QSignalSpy errors(m_client.get(), &TelemetryClient::errorOccurred);
     QSignalSpy connected(m_client.get(), &TelemetryClient::connectedChanged);
     m_client->loginAndConnect();
-    QVERIFY(rejected.wait());
+    QVERIFY(rejected.wait(EventuallyMs));
     QCOMPARE(rejected.first().first().toInt(), 401);
-    QVERIFY(errors.wait());
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), EventuallyMs);
     QCOMPARE(errors.first().first().toString(),
              QStringLiteral("Connection refused \u2014 check credentials or server address"));
-    QTRY_COMPARE(errors.count(), 2); // Qt 6.4 reports the closed connection as well
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, EventuallyMs); // Qt 6.4 reports the closed connection as well
     QVERIFY(!m_client->connected());
     QVERIFY(connected.count() <= 1);
     QVERIFY(connected.isEmpty() || !connected.first().first().toBool());
@@ -278,11 +280,11 @@ void TestTelemetryClient::connectionCyclesAnnounceEachChange()
     m_client->disconnect(); // not connected: nothing
     connectClient();
     m_client->disconnect();
-    QTRY_COMPARE(connected.count(), 2);
-    QTRY_COMPARE(m_service->subscriberCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, EventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->subscriberCount(), 0, EventuallyMs);
     connectClient();
     m_service->closeSubscribers(); // the server ends the connection
-    QTRY_COMPARE(connected.count(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 4, EventuallyMs);
     QCOMPARE(connected.count(), 4);
     QList<bool> states;
     for (const auto& args : std::as_const(connected))
@@ -295,7 +297,7 @@ void TestTelemetryClient::hostNotFoundNamesTheHostSetting()
     m_client->set_host(QStringLiteral("no-such-host.invalid:8765"));
     QSignalSpy errors(m_client.get(), &TelemetryClient::errorOccurred);
     m_client->loginAndConnect();
-    QVERIFY(errors.wait(10000));
+    QVERIFY(errors.wait(EventuallyMs));
     QCOMPARE(errors.first().first().toString(), QStringLiteral("Host not found: no-such-host.invalid:8765"));
 }
 
@@ -338,10 +340,10 @@ void TestTelemetryClient::dataRateAfterKnownByteCount()
     connectClient();
     QSignalSpy rate(m_client.get(), &TelemetryClient::dataRateBitPerSecondChanged);
     QCOMPARE(deliver(QByteArray(bytes.data(), 1000)).size(), 1);
-    QVERIFY(rate.wait(2000));
+    QVERIFY(rate.wait(EventuallyMs));
     QCOMPARE(rate.first().first().toInt(), 16000);
     QCOMPARE(m_client->dataRateBitPerSecond(), 16000);
-    QVERIFY(rate.wait(2000));
+    QVERIFY(rate.wait(EventuallyMs));
     QCOMPARE(rate.at(1).first().toInt(), 0);
 }
 
@@ -357,7 +359,7 @@ void TestTelemetryClient::simulatedStreamArrives()
 
     QSignalSpy batches(m_client.get(), &TelemetryClient::liveValuesReceived);
     connectClient();
-    QTRY_VERIFY(batches.count() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(batches.count() >= 3, EventuallyMs);
     const sim::VehicleSimulator reference(options.channels);
     quint64 previous = 0;
     for (const auto& args : std::as_const(batches)) {

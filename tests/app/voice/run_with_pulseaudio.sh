@@ -31,7 +31,7 @@ if command -v pulseaudio >/dev/null 2>&1; then
         >"$runtime/pulseaudio.log" 2>&1 &
     pulse_pid=$!
     tries=0
-    until pactl info >/dev/null 2>&1 || [ $tries -ge 50 ]; do
+    until pactl info >/dev/null 2>&1 || [ $tries -ge 200 ]; do
         sleep 0.1
         tries=$((tries + 1))
     done

@@ -10,10 +10,12 @@
 #include "FakeVoiceAudio.h"
 #include "PttKeyEventFilter.h"
 #include "SettingsPresenter.h"
+#include "SignalWait.h"
 #include "TestEnvironment.h"
 #include "VoiceClient.h"
 #include "platform/CredentialStore.h"
 
+using vireloop::test::EventuallyMs;
 using vireloop::test::FakeVoiceAudio;
 using Cue = VoiceAudio::Cue;
 
@@ -49,10 +51,10 @@ private slots:
                           QUrl());
         m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
         QVERIFY2(m_window, qPrintable(component.errorString()));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), EventuallyMs));
         m_window->requestActivate();
         m_field = m_window->findChild<QQuickItem*>(QStringLiteral("field"));
-        QTRY_VERIFY(m_field->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(m_field->hasActiveFocus(), EventuallyMs);
     }
 
     void cleanup()

@@ -4,6 +4,7 @@
 #include "ChatService.h"
 #include "FakeVoiceAudio.h"
 #include "SettingsPresenter.h"
+#include "SignalWait.h"
 #include "TestEnvironment.h"
 #include "TextClient.h"
 #include "VoiceClient.h"
@@ -12,6 +13,7 @@
 #include "platform/CredentialStore.h"
 #include "presenter/ToastManager.h"
 
+using vireloop::test::EventuallyMs;
 using vireloop::test::FakeVoiceAudio;
 
 class TstVoiceChatWiring : public QObject
@@ -77,12 +79,12 @@ private slots:
         connect(&ToastManager::instance(), &ToastManager::toastRequested, &scope,
                 [&] { audioAtToast = audio.captureOpen() && audio.playbackOpen(); });
         voice.connectToServer();
-        QVERIFY(toasts.wait(5000));
+        QVERIFY(toasts.wait(EventuallyMs));
         QCOMPARE(toasts.first(), (QVariantList{"Voice connected", int(ToastManager::Success), 6000}));
         QVERIFY(audioAtToast);
 
         service.closeAll();
-        QVERIFY(toasts.wait(5000));
+        QVERIFY(toasts.wait(EventuallyMs));
         QCOMPARE(toasts.at(1), (QVariantList{"Voice disconnected", int(ToastManager::Warning), 6000}));
         QCOMPARE(audio.captureOpens, 1);
         QCOMPARE(audio.playbackOpens, 1);
@@ -101,7 +103,7 @@ private slots:
         wiring::connectTextToasts(text);
         QSignalSpy toasts(&ToastManager::instance(), &ToastManager::toastRequested);
         text.connectToServer();
-        QVERIFY(toasts.wait(5000));
+        QVERIFY(toasts.wait(EventuallyMs));
         QCOMPARE(toasts.first(), (QVariantList{"Chat login failed: Invalid credentials", int(ToastManager::Error), 6000}));
     }
 };

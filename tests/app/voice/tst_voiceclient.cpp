@@ -14,10 +14,12 @@
 
 #include "FakeVoiceAudio.h"
 #include "OpusVoiceCodec.h"
+#include "SignalWait.h"
 #include "TestEnvironment.h"
 #include "VoiceClient.h"
 #include "VoiceService.h"
 
+using vireloop::test::EventuallyMs;
 using vireloop::test::FakeVoiceAudio;
 using sim::VoiceService;
 using Cue = VoiceAudio::Cue;
@@ -110,7 +112,7 @@ struct Session
         client.set_pushToTalkMode(pushToTalk);
         QSignalSpy connected(&client, &VoiceClient::connectedChanged);
         client.connectToServer();
-        if (!connected.wait(5000))
+        if (!connected.wait(EventuallyMs))
             return false;
         // What the start-up does on a connection.
         client.startAudioCapture();
@@ -133,7 +135,7 @@ struct Session
         auto* socket = client.findChild<QWebSocket*>();
         QSignalSpy pong(socket, &QWebSocket::pong);
         socket->ping();
-        return pong.wait(5000);
+        return pong.wait(EventuallyMs);
     }
 };
 
@@ -204,6 +206,8 @@ private slots:
         QTest::newRow("missing host") << "" << "vehicle" << "Missing host, username, or password";
         QTest::newRow("wrong credentials") << "service" << "intruder"
                                            << "Connection refused \u2014 check credentials or server address";
+        QTest::newRow("line break") << "service" << "vehicle\nX-Service-Type: voice"
+                                    << "User name and password must not contain line breaks";
         QTest::newRow("unknown host") << "voice.invalid:8443" << "vehicle" << "Host not found: voice.invalid:8443";
     }
 
@@ -222,9 +226,9 @@ private slots:
         QSignalSpy errors(&client, &VoiceClient::errorOccurred);
         QSignalSpy connected(&client, &VoiceClient::connectedChanged);
         client.connectToServer();
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), EventuallyMs);
         QCOMPARE(errors.first().first().toString(), error);
-        QTRY_COMPARE(client.findChild<QWebSocket*>()->state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(client.findChild<QWebSocket*>()->state(), QAbstractSocket::UnconnectedState, EventuallyMs);
         QVERIFY(connected.isEmpty());
         QCOMPARE(service.memberCount(), 0);
     }
@@ -239,10 +243,10 @@ private slots:
         const QByteArray tone = signal(0, frames * Frame, 440);
         for (int i = 0; i < frames; ++i)
             s.audio.capture()->push(tone.mid(i * Frame * 2, Frame * 2));
-        QTRY_COMPARE(s.service.receivedPackets().size(), frames);
+        QTRY_COMPARE_WITH_TIMEOUT(s.service.receivedPackets().size(), frames, EventuallyMs);
         for (const QByteArray& packet : s.service.receivedPackets())
             QCOMPARE(decodeAll({packet}).size(), Frame * 2);
-        QTRY_COMPARE_WITH_TIMEOUT(s.audio.played().size(), tone.size(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.audio.played().size(), tone.size(), EventuallyMs);
         const std::vector<double> original = samplesOf(tone);
         const std::vector<double> played = samplesOf(s.audio.played());
         // Skip the encoder's start-up; compare half a second.
@@ -257,7 +261,7 @@ private slots:
         Session s;
         QVERIFY(s.connect(true));
         s.service.setMode(VoiceService::Mode::Tone);
-        QTRY_VERIFY_WITH_TIMEOUT(s.audio.played().size() >= 20 * Frame * 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.audio.played().size() >= 20 * Frame * 2, EventuallyMs);
         const std::vector<double> heard = samplesOf(s.audio.played());
         // 440 Hz crosses zero 880 times a second: 176 times in 0.2 s.
         int crossings = 0;
@@ -371,9 +375,9 @@ private slots:
         // A good packet after it shows the bad one was handled and dropped.
         const QByteArray good = encodeTone(Frame);
         s.service.sendToAll(good);
-        QVERIFY(frames.wait(5000));
+        QVERIFY(frames.wait(EventuallyMs));
         if (pcmBytes > 0) {
-            QTRY_COMPARE(frames.count(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(frames.count(), 2, EventuallyMs);
             QCOMPARE(frames.first().first().toByteArray().size(), pcmBytes);
             QCOMPARE(s.audio.played().size(), pcmBytes + Frame * 2);
         } else {
@@ -399,7 +403,7 @@ private slots:
 
         s.audio.clearCues();
         s.service.closeAll();
-        QTRY_VERIFY(!s.client.connected());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.client.connected(), EventuallyMs);
         QCOMPARE(s.client.statusMessage(), QStringLiteral("Disconnected from voice server"));
         QCOMPARE(s.audio.cues(), QList<Cue>{Cue::Stop});
         QCOMPARE(connected.count(), 2);
@@ -446,7 +450,7 @@ private slots:
         s.client.startAudioPlayback();
         QSignalSpy frames(&s.client, &VoiceClient::audioFrameReceived);
         s.service.sendToAll(encodeTone(Frame));
-        QVERIFY(frames.wait(5000));
+        QVERIFY(frames.wait(EventuallyMs));
         QCOMPARE(s.audio.played().size(), Frame * 2);
     }
 

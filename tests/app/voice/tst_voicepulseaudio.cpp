@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include "OpusVoiceCodec.h"
+#include "SignalWait.h"
 #include "TestEnvironment.h"
 #include "VoiceClient.h"
 #include "VoiceService.h"
+
+using vireloop::test::EventuallyMs;
 
 // The voice client on the default devices of Qt Multimedia: a tone written
 // into the microphone's fifo goes out as Opus packets, comes back from the
@@ -72,14 +75,14 @@ private slots:
         feeder.start(20);
 
         client.connectToServer();
-        QVERIFY(connected.wait(5000));
+        QVERIFY(connected.wait(EventuallyMs));
         client.startAudioCapture();
         client.startAudioPlayback();
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
         QCOMPARE(client.statusMessage(), QStringLiteral("Audio playback started"));
 
         QSignalSpy frames(&client, &VoiceClient::audioFrameReceived);
-        QTRY_VERIFY_WITH_TIMEOUT(service.receivedPackets().size() >= 50 && frames.size() >= 50, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(service.receivedPackets().size() >= 50 && frames.size() >= 50, EventuallyMs);
 
         // The last packets carry the tone: count zero crossings of 0.2 s.
         OpusVoiceCodec decoder;
@@ -102,7 +105,7 @@ private slots:
         QCOMPARE(frames.last().first().toByteArray().size(), OpusVoiceCodec::FrameBytes);
 
         client.disconnectFromServer();
-        QTRY_VERIFY(!client.connected());
+        QTRY_VERIFY_WITH_TIMEOUT(!client.connected(), EventuallyMs);
     }
 };
 

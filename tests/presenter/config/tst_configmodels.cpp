@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using cfgtestsupport::fromText;
@@ -183,6 +184,62 @@ private slots:
         QCOMPARE(list.length(), 2);
         QVERIFY(element.valid());
         QCOMPARE(element.data()->value("name"), QVariant(QStringLiteral("c")));
+    }
+
+    // Shrinking or replacing the element above bound models: they rebind and
+    // read the new content (run under AddressSanitizer).
+    void replacementAboveBoundModels_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("layers"); // rows of screenList[1].layers afterwards
+        QTest::newRow("Resize") << int(Cmd::Resize) << QStringLiteral("screenList") << -1;
+        // Source "screens", destination screenList[1].
+        QTest::newRow("RecursizeOverwrite") << int(Cmd::RecursizeOverwrite) << QStringLiteral("screens") << 3;
+        QTest::newRow("FileLoad") << int(Cmd::FileLoad) << QStringLiteral("screenList[1]") << 3;
+    }
+
+    void replacementAboveBoundModels()
+    {
+        QFETCH(int, cmd);
+        QFETCH(QString, path);
+        QFETCH(int, layers);
+        QTemporaryDir dir;
+        const QString url = QUrl::fromLocalFile(dir.filePath("screen.part")).toString();
+        modify(Cmd::FileSave, QStringLiteral("screens"), url);
+
+        ConfigListModel list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.set_root(root());
+        list.set_path(QStringLiteral("screenList[1].layers"));
+        ConfigModel element;
+        element.set_root(root());
+        element.set_path(QStringLiteral("screenList[1].layers[1]"));
+        ConfigMapModel map;
+        map.set_root(root());
+        map.set_path(QStringLiteral("screenList[1].layers"));
+        map.set_keyField(QStringLiteral("name"));
+        map.set_key(QStringLiteral("l2"));
+        QVERIFY(element.valid());
+
+        const QVariant value = cmd == int(Cmd::Resize)                 ? QVariant(1)
+                               : cmd == int(Cmd::RecursizeOverwrite) ? QVariant(QStringLiteral("screenList[1]"))
+                                                                       : QVariant(url);
+        modify(Cmd(cmd), path, value);
+        if (layers < 0) {
+            QVERIFY(!list.valid());
+            QCOMPARE(list.rowCount(), 0);
+            QVERIFY(!element.valid());
+            QVERIFY(!map.valid());
+            return;
+        }
+        QVERIFY(list.valid());
+        QCOMPARE(list.rowCount(), layers);
+        QCOMPARE(list.value(QStringLiteral("name"), 0), QVariant(QStringLiteral("l0")));
+        QVERIFY(element.valid());
+        QCOMPARE(element.data()->value("name"), QVariant(QStringLiteral("l1")));
+        QVERIFY(map.valid());
+        QCOMPARE(map.dataPath(), QStringLiteral("screenList[1].layers[2]"));
     }
 
     void configModelMaps()

@@ -150,8 +150,10 @@ void TestDataLoggerPresenter::pins()
 {
     Fixture f;
     f.log(0, 20000);
+    // The window is never empty: pinning the start shows 1 ms until it grows.
     f.presenter.pinWindowStartToNow();
-    QCOMPARE(f.window(), std::make_pair(20000.0, 20000.0));
+    QCOMPARE(f.window(), std::make_pair(20000.0, 20001.0));
+    QCOMPARE(f.presenter.windowTotalTimeMs(), 1.0);
     f.log(20100, 22000);
     QCOMPARE(f.window(), std::make_pair(20000.0, 22000.0)); // grows from the pin
 
@@ -162,6 +164,18 @@ void TestDataLoggerPresenter::pins()
 
     f.presenter.unpinWindow();
     QCOMPARE(f.window(), std::make_pair(15000.0, 25000.0));
+
+    // Both ends pinned at the same moment, or a following window of no
+    // width, still leave 1 ms.
+    f.presenter.pinWindowStartToNow();
+    f.presenter.pinWindowEndToNow();
+    f.log(25100, 25500);
+    QCOMPARE(f.window(), std::make_pair(25000.0, 25001.0));
+    f.presenter.unpinWindow();
+    f.presenter.set_defaultRealTimeWindowMs(0.0);
+    f.log(25600, 25600);
+    QCOMPARE(f.window(), std::make_pair(25600.0, 25601.0));
+    QCOMPARE(f.presenter.windowTotalTimeMs(), 1.0);
 }
 
 void TestDataLoggerPresenter::timePerDivision_data()
@@ -379,12 +393,13 @@ void TestDataLoggerPresenter::xySeriesPairSamplesOfTheSameTime()
         for (qsizetype i = 0; i < out.x.size(); ++i)
             QCOMPARE(out.y[i], 2 * out.x[i]);
     }
-    // A window pinned to zero width while following gives nothing.
+    // A window just pinned at the newest sample is 1 ms wide and holds it.
     f.presenter.set_paused(false);
     f.presenter.pinWindowStartToNow();
     PlotSeriesData out{{1}, {2}};
     f.presenter.getXYSeries(Index0, X.raw(), Y.raw(), out);
-    QCOMPARE(out.x, QList<float>{1});
+    QCOMPARE(out.x, QList<float>{200});
+    QCOMPARE(out.y, QList<float>{400});
 }
 
 void TestDataLoggerPresenter::fileCommands()

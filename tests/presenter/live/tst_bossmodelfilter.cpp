@@ -150,11 +150,12 @@ private slots:
         filter.set_pattern(QStringLiteral("fro"));
         QCOMPARE(names(filter), (QStringList{QStringLiteral("Front Engine"), QStringLiteral("Engine"),
                                              QStringLiteral("Gear")}));
-        QTRY_COMPARE(names(filter), QStringList{QStringLiteral("Front Engine")});
+        // Generous timeouts: only the order of events matters, not the delay's length.
+        QTRY_COMPARE_WITH_TIMEOUT(names(filter), QStringList{QStringLiteral("Front Engine")}, 30000);
 
         filter.set_pattern(QString());
         QCOMPARE(names(filter).size(), 1); // still waiting for the delay
-        QTRY_COMPARE(names(filter).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(names(filter).size(), 3, 30000);
         QCOMPARE(names(filter).first(), QStringLiteral("Front Engine"));
     }
 

@@ -41,7 +41,8 @@ bool capnp(const QStringList& arguments, const QString& input, const QString& ou
     process.setStandardInputFile(input);
     process.setStandardOutputFile(output);
     process.start(QStringLiteral(CAPNP_TOOL), arguments);
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    // No own time limit: the test's own timeout covers a hang on a loaded machine.
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // A packed message made by the reference encoder from its text form.
@@ -112,6 +113,7 @@ class TestDataLogFile : public QObject
 
 private Q_SLOTS:
     void loadsReferenceEncoding();
+    void duplicateIdReadsTheFirstChannel();
     void rejectedFilesLoadNothing_data();
     void rejectedFilesLoadNothing();
     void referenceDecoderReadsSavedFile();
@@ -150,6 +152,19 @@ void TestDataLogFile::loadsReferenceEncoding()
     // Ranges come from the raw values, unpadded width 4 -> 0.2 each side.
     QCOMPARE(logger.getValueRange(KorvanId(4294967295)).min, -1.2);
     QCOMPARE(logger.getValueRange(KorvanId(4294967295)).max, 3.2);
+}
+
+void TestDataLogFile::duplicateIdReadsTheFirstChannel()
+{
+    QTemporaryDir dir;
+    const QString path = encode(dir, "dup.dlf",
+                                "(timestamps = [0, 10], channels = [(id = 7, data = [1, 2]), (id = 7, data = [5, 6])])");
+    DataLogger logger(nullptr);
+    QVERIFY(logger.loadFromFile(path));
+    QList<float> out;
+    logger.getSeriesInWindow(KorvanId(7), 0, 10, 0, out, false);
+    QCOMPARE(out, (QList<float>{1, 2}));
+    QCOMPARE(logger.getValueAtTime(KorvanId(7), 10), 2.0);
 }
 
 void TestDataLogFile::rejectedFilesLoadNothing_data()

@@ -90,9 +90,9 @@ public:
     Q_INVOKABLE int size(QString path, ConfigType type = Function);
     Q_INVOKABLE void undo(QQuickItem* context);
     Q_INVOKABLE void redo(QQuickItem* context);
+    Q_INVOKABLE void clearUndoStack();
     Q_INVOKABLE void startUndoGroup(QQuickItem* context);
     Q_INVOKABLE void endUndoGroup(QQuickItem* context);
-    Q_INVOKABLE void clearUndoStack();
     Q_INVOKABLE void putConfigOnClipboardAsJson();
     Q_INVOKABLE std::string getPartialConfigSerializedString(QString path);
 

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -86,6 +87,13 @@ void DataLoggerPresenter::updateWindow()
         start = double(m_manualStartMs);
         end = double(m_manualEndMs);
     }
+    setVisibleWindow(start, end);
+}
+
+void DataLoggerPresenter::setVisibleWindow(double start, double end)
+{
+    // Plots divide by the width, so the window is at least 1 ms wide.
+    end = std::max(end, start + 1.0);
     set_windowStartTimeMs(start);
     set_windowEndTimeMs(end);
     set_windowTotalTimeMs(end - start);
@@ -193,16 +201,13 @@ void DataLoggerPresenter::pinWindowStartToNow()
 {
     m_windowStartPinned = true;
     const auto now = double(m_dataLogger->currentTimeMs(0));
-    set_windowStartTimeMs(now);
-    set_windowEndTimeMs(now);
-    set_windowTotalTimeMs(0.0);
+    setVisibleWindow(now, now);
 }
 
 void DataLoggerPresenter::pinWindowEndToNow()
 {
     m_windowEndPinned = true;
-    set_windowEndTimeMs(double(m_dataLogger->currentTimeMs(0)));
-    set_windowTotalTimeMs(windowEndTimeMs() - windowStartTimeMs());
+    setVisibleWindow(windowStartTimeMs(), double(m_dataLogger->currentTimeMs(0)));
 }
 
 void DataLoggerPresenter::unpinWindow()

@@ -83,6 +83,8 @@ private Q_SLOTS:
 private:
     void onPausedChanged(bool paused);
     void updateWindow();
+    // Sets start, end and total in this order; end is at least start + 1 ms.
+    void setVisibleWindow(double start, double end);
     void updateTimePerDivision();
     void clampWindow();
 

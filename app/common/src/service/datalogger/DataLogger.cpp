@@ -630,7 +630,8 @@ bool DataLogger::loadFromFile(const QString& path)
         m_channelIndex.clear();
         for (const quint32 raw : std::as_const(content.ids)) {
             const KorvanId id(raw);
-            m_channelIndex.insert(id, int(m_channelAllocations.size())); // keeps the first of duplicates
+            if (!m_channelIndex.contains(id)) // the first of duplicates answers queries
+                m_channelIndex.insert(id, int(m_channelAllocations.size()));
             m_channelAllocations.append(id);
         }
         m_channelLimitWarned = false;
