@@ -159,6 +159,7 @@ Item {
             KvMenu {
                 id: languageMenu
                 title: qsTr("Language")
+                iconName: FontIcons.language
 
                 Instantiator {
                     model: mainMenu._languages

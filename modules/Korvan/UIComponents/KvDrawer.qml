@@ -42,8 +42,9 @@ Rectangle {
             border.color: toggleArea.containsMouse ? Style.colorForegroundHover : Style.colorForeground
 
             KvText {
+                objectName: "drawerToggleArrow"
                 anchors.centerIn: parent
-                text: drawer.isClosed ? drawer.closeButtonIcon : drawer.openButtonIcon
+                text: drawer.isClosed ? drawer.openButtonIcon : drawer.closeButtonIcon
                 font.pixelSize: drawer.titleBarHeight * 0.8
                 color: parent.border.color
             }

@@ -7,6 +7,8 @@ Menu {
 
     property bool rememberPosition: true
     property int lastIndex: -1
+    // The glyph of this menu's entry in its parent menu.
+    property string iconName: ""
 
     padding: 2
     delegate: KvMenuItem {}

@@ -8,6 +8,8 @@ MenuItem {
     implicitHeight: 25
     opacity: enabled ? Style.opacityEnabled : Style.opacityDisabled
 
+    // A submenu's entry shows the glyph its menu names.
+    readonly property string _glyph: subMenu ? (subMenu.iconName ?? "") : icon.name
     readonly property color _foreground: control.highlighted ? Style.colorForegroundActive : Style.menuForgroundEnabled
 
     indicator: Item {
@@ -31,9 +33,10 @@ MenuItem {
             }
         }
         KvFontIcon {
+            objectName: "menuGlyph"
             anchors.fill: parent
-            visible: !control.checkable && control.icon.name.length > 0
-            codePoint: control.icon.name
+            visible: !control.checkable && control._glyph.length > 0
+            codePoint: control._glyph
             color: control._foreground
         }
     }

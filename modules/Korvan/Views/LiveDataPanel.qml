@@ -75,7 +75,9 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: filter
-        ScrollBar.vertical: KvScrollBar { policy: ScrollBar.AsNeeded }
+        // Rows end where the scroll bar begins, so it covers none of their text.
+        readonly property real rowWidth: width - (scrollBar.visible ? scrollBar.width : 0)
+        ScrollBar.vertical: KvScrollBar { id: scrollBar; policy: ScrollBar.AsNeeded }
 
         delegate: Item {
             id: row
@@ -87,8 +89,9 @@ Rectangle {
             required property var channelID
             readonly property alias nameBox: nameText
             readonly property alias valueText: valueText
+            readonly property alias unitsText: unitsText
 
-            width: ListView.view.width
+            width: list.rowWidth
             height: nameText.height + 2
 
             KvText {

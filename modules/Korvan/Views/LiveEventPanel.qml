@@ -65,7 +65,9 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: panel.model
-        ScrollBar.vertical: KvScrollBar { policy: ScrollBar.AsNeeded }
+        // Rows end where the scroll bar begins, so it covers none of their text.
+        readonly property real rowWidth: width - (scrollBar.visible ? scrollBar.width : 0)
+        ScrollBar.vertical: KvScrollBar { id: scrollBar; policy: ScrollBar.AsNeeded }
 
         delegate: Item {
             id: row
@@ -76,7 +78,7 @@ Rectangle {
             readonly property alias nameBox: nameText
             readonly property string ageText: panel.ageText(panel.now - timeStamp)
 
-            width: ListView.view.width
+            width: list.rowWidth
             height: nameText.height + 2
 
             KvText {

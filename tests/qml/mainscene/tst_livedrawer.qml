@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Korvan.UIComponents 1.0
 import Korvan.Views 1.0
@@ -102,6 +103,21 @@ Item {
             tryCompare(row().valueText, "color", data.colour)
             values.setProperty(0, "status", 0)
             tryCompare(row().valueText, "color", Style.colorOverlay1)
+        }
+
+        function test_scroll_bar_covers_no_units() {
+            for (let i = 0; i < 40; ++i)
+                values.append({ name: "Channel " + i, value: "1", units: "kPa", status: 0, channelID: 100 + i })
+            tryCompare(dataPanel.list, "count", 44)
+            const bar = dataPanel.list.ScrollBar.vertical
+            tryVerify(() => bar.visible, 5000, "size " + bar.size)
+            const units = rowAt(dataPanel.list, 0).unitsText
+            verify(units.mapToItem(dataPanel.list, units.width, 0).x <= bar.x)
+            for (let i = values.count - 1; i >= 4; --i)
+                values.remove(i)
+            tryCompare(dataPanel.list, "count", 4)
+            tryVerify(() => !bar.visible)
+            compare(rowAt(dataPanel.list, 0).width, dataPanel.list.width)
         }
 
         function test_event_ages_data() {

@@ -46,10 +46,13 @@ Item {
         function test_drawer_follows_the_setting_in_two_windows() {
             const component = Qt.createComponent("qrc:/qml/Main.qml")
             const second = component.createObject(root, { width: root.width, height: root.height })
+            const arrow = findChild(second.drawer, "drawerToggleArrow")
             compare(second.drawer.isClosed, false)
+            compare(arrow.text, ">")
             scene.drawer.toggleDrawer()
             compare(settingsPresenter.liveDrawerClosed, true)
             compare(second.drawer.isClosed, true)
+            compare(arrow.text, "<")
             tryCompare(second.drawer, "width", 14)
             compare(settingsPresenter.liveDrawerWidth, 350)
             second.drawer.toggleDrawer()

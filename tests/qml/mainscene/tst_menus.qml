@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Korvan.UIComponents 1.0
 import "qrc:/qml/views"
 
 // The main menu: what is enabled while connected and while paused, the radio
@@ -139,7 +140,11 @@ Item {
 
         function test_language_and_window_count() {
             settingsPresenter.locale = "de_DE"
-            const languages = menu.fileMenu.itemAt(menu.fileMenu.count - 3).subMenu
+            const languageEntry = menu.fileMenu.itemAt(menu.fileMenu.count - 3)
+            const glyph = findChild(languageEntry, "menuGlyph")
+            compare(glyph.codePoint, FontIcons.language)
+            compare(findChild(menu.viewMenu.itemAt(2), "menuGlyph").codePoint, "")
+            const languages = languageEntry.subMenu
             compare(languages.count, 10)
             verify(languages.itemAt(5).checked)
             languages.itemAt(1).triggered()

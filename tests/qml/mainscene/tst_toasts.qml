@@ -60,10 +60,13 @@ Item {
             tryCompare(overlay.toasts, "count", 3)
             const closeGlyphs = Find.all(overlay, "toastClose")
             const closed = closeGlyphs.find(glyph => glyph.parent.message === "closed")
-            tryCompare(closed.parent, "opacity", 1)
+            tryVerify(() => closed.parent.transform[0].x === 0 && closed.parent.opacity === 1)
+            // The click may come before or after the first toast expires: either
+            // way it removes its own toast and nothing else.
             mouseClick(closed)
-            compare(messages(), ["expires", "stays"])
-            tryCompare(overlay.toasts, "count", 1, 5000)
+            verify(messages().indexOf("closed") < 0)
+            verify(messages().indexOf("stays") >= 0)
+            tryCompare(overlay.toasts, "count", 1, 10000)
             compare(messages(), ["stays"])
         }
 

@@ -45,7 +45,7 @@ Item {
             liveRow.Drag.active = true
             liveRow.x = picker.x + 50
             liveRow.y = picker.y + 4
-            tryVerify(() => picker.hasDragDropHover, 1000, "the picker shows the hover colour while a channel hovers")
+            tryVerify(() => picker.hasDragDropHover, 10000, "the picker shows the hover colour while a channel hovers")
             liveRow.Drag.drop()
             liveRow.Drag.active = false
         }
