@@ -44,9 +44,10 @@ public:
     {
         if (m_unavailable)
             return m_session.read(key);
-        QKeychain::ReadPasswordJob job(m_service);
+        Pending<QKeychain::ReadPasswordJob> pending(m_service);
+        QKeychain::ReadPasswordJob& job = *pending.job;
         job.setKey(key);
-        const QKeychain::Error error = run(job);
+        const QKeychain::Error error = pending.run();
         if (error == QKeychain::NoError)
             return job.textData();
         if (error == QKeychain::EntryNotFound)
@@ -61,10 +62,11 @@ public:
             m_session.write(key, secret);
             return false;
         }
-        QKeychain::WritePasswordJob job(m_service);
+        Pending<QKeychain::WritePasswordJob> pending(m_service);
+        QKeychain::WritePasswordJob& job = *pending.job;
         job.setKey(key);
         job.setTextData(secret);
-        if (run(job) == QKeychain::NoError)
+        if (pending.run() == QKeychain::NoError)
             return true;
         markUnavailable(job.errorString());
         m_session.write(key, secret);
@@ -76,9 +78,10 @@ public:
         m_session.remove(key);
         if (m_unavailable)
             return true;
-        QKeychain::DeletePasswordJob job(m_service);
+        Pending<QKeychain::DeletePasswordJob> pending(m_service);
+        QKeychain::DeletePasswordJob& job = *pending.job;
         job.setKey(key);
-        const QKeychain::Error error = run(job);
+        const QKeychain::Error error = pending.run();
         if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
             return true;
         markUnavailable(job.errorString());
@@ -86,22 +89,41 @@ public:
     }
 
 private:
-    static QKeychain::Error run(QKeychain::Job& job)
-    {
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        QEventLoop loop;
+    // A job waited for at most kJobTimeoutMs. The keyring may answer much later
+    // (a prompt nobody answers), and it then calls the job: one still running
+    // when the wait ends is left to delete itself once it finishes.
+    template <typename Job>
+    struct Pending {
+        explicit Pending(const QString& service) : job(new Job(service)) {}
+        ~Pending()
+        {
+            if (finished)
+                delete job;
+            else
+                job->setAutoDelete(true);
+        }
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+
+        QKeychain::Error run()
+        {
+            job->setAutoDelete(false);
+            job->setInsecureFallback(false);
+            QEventLoop loop;
+            QObject::connect(job, &QKeychain::Job::finished, &loop, [this, &loop] {
+                finished = true;
+                loop.quit();
+            });
+            QTimer::singleShot(kJobTimeoutMs, &loop, &QEventLoop::quit);
+            job->start();
+            if (!finished)
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            return finished ? job->error() : QKeychain::OtherError;
+        }
+
+        Job* job;
         bool finished = false;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-            finished = true;
-            loop.quit();
-        });
-        QTimer::singleShot(kJobTimeoutMs, &loop, &QEventLoop::quit);
-        job.start();
-        if (!finished)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        return finished ? job.error() : QKeychain::OtherError;
-    }
+    };
 
     void markUnavailable(const QString& reason)
     {
