@@ -23,7 +23,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-tools
+  pulseaudio pulseaudio-utils dbus
   fonts-inter fonts-inter-variable fonts-jetbrains-mono fonts-inconsolata fonts-b612 fonts-liberation2
   fonts-material-design-icons-iconfont
 )

@@ -34,6 +34,10 @@ void prepareEnvironment()
     setPath("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
     QFile::setPermissions(home + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // No session bus: the protected credential store then fails at once and
+    // keeps secrets in memory, and no test (nor a program it starts) reaches
+    // the real user's keyring.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     qputenv("LANG", "C.UTF-8");
     qputenv("LC_ALL", "C.UTF-8");
 }

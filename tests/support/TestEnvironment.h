@@ -5,8 +5,9 @@
 namespace vireloop::test {
 
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and
-// XDG_RUNTIME_DIR at a fresh temporary folder and fixes LANG, so a test never
-// reads or writes the real user's settings. Call before the application object
+// XDG_RUNTIME_DIR at a fresh temporary folder, fixes LANG and turns the D-Bus
+// session bus off, so a test never reads or writes the real user's settings
+// or keyring. Call before the application object
 // exists. The folder lives until the process ends.
 void prepareEnvironment();
 
