@@ -29,25 +29,14 @@ ConfigListModel::ConfigListModel(QObject* parent)
 
 void ConfigListModel::set_root(ConfigRoot* root)
 {
-    if (root == m_root)
-        return;
-    if (m_root)
-        disconnect(m_root, nullptr, this, nullptr);
-    m_root = root;
-    if (m_root) {
-        connect(m_root, &ConfigRoot::messageChanged, this, &ConfigListModel::resolvePath);
-        connect(m_root, &ConfigRoot::dataChanged, this, &ConfigListModel::rootDataChanged);
-        connect(m_root, &ConfigRoot::beginInsertRows, this, &ConfigListModel::rootBeginInsertRows);
-        connect(m_root, &ConfigRoot::endInsertRows, this, &ConfigListModel::rootEndInsertRows);
-        connect(m_root, &ConfigRoot::beginRemoveRows, this, &ConfigListModel::rootBeginRemoveRows);
-        connect(m_root, &ConfigRoot::endRemoveRows, this, &ConfigListModel::rootEndRemoveRows);
-        connect(m_root, &QObject::destroyed, this, [this] {
-            m_root = nullptr;
-            resolvePath();
-        });
-    }
-    emit rootChanged(m_root);
-    resolvePath();
+    ConfigRoot::bindModel(this, m_root, root, {
+        .rebind = &ConfigListModel::resolvePath,
+        .dataChanged = &ConfigListModel::rootDataChanged,
+        .endInsertRows = &ConfigListModel::rootEndInsertRows,
+        .endRemoveRows = &ConfigListModel::rootEndRemoveRows,
+        .beginInsertRows = &ConfigListModel::rootBeginInsertRows,
+        .beginRemoveRows = &ConfigListModel::rootBeginRemoveRows,
+    });
 }
 
 void ConfigListModel::resolvePath()

@@ -8,12 +8,6 @@
 
 #include "presenter/ConfigRoot.h"
 
-namespace google::protobuf {
-class FieldDescriptor;
-class Message;
-class Reflection;
-} // namespace google::protobuf
-
 /// \brief One repeated field of a configuration document as a list model.
 ///
 /// Roles: 256 "path" (the element's path), 257 "modelData" (the element),

@@ -24,25 +24,14 @@ ConfigMapModel::ConfigMapModel(QObject* parent)
 
 void ConfigMapModel::set_root(ConfigRoot* root)
 {
-    if (root == m_root)
-        return;
-    if (m_root)
-        disconnect(m_root, nullptr, this, nullptr);
-    m_root = root;
-    if (m_root) {
-        connect(m_root, &ConfigRoot::messageChanged, this, &ConfigMapModel::resolvePath);
-        connect(m_root, &ConfigRoot::dataChanged, this, &ConfigMapModel::rootDataChanged);
-        connect(m_root, &ConfigRoot::beginInsertRows, this, &ConfigMapModel::rootBeginInsertRows);
-        connect(m_root, &ConfigRoot::endInsertRows, this, &ConfigMapModel::rootEndInsertRows);
-        connect(m_root, &ConfigRoot::beginRemoveRows, this, &ConfigMapModel::rootBeginRemoveRows);
-        connect(m_root, &ConfigRoot::endRemoveRows, this, &ConfigMapModel::rootEndRemoveRows);
-        connect(m_root, &QObject::destroyed, this, [this] {
-            m_root = nullptr;
-            clearBinding();
-        });
-    }
-    emit rootChanged(m_root);
-    resolvePath();
+    ConfigRoot::bindModel(this, m_root, root, {
+        .rebind = &ConfigMapModel::resolvePath,
+        .dataChanged = &ConfigMapModel::rootDataChanged,
+        .endInsertRows = &ConfigMapModel::rootEndInsertRows,
+        .endRemoveRows = &ConfigMapModel::rootEndRemoveRows,
+        .beginInsertRows = &ConfigMapModel::rootBeginInsertRows,
+        .beginRemoveRows = &ConfigMapModel::rootBeginRemoveRows,
+    });
 }
 
 void ConfigMapModel::resolvePath()

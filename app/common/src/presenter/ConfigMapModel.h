@@ -9,12 +9,6 @@
 #include "presenter/ConfigRoot.h"
 #include <QQmlPropertyMap>
 
-namespace google::protobuf {
-class FieldDescriptor;
-class Message;
-class Reflection;
-} // namespace google::protobuf
-
 /// \brief The element of a repeated message field whose key field equals
 /// `key`, as a property map of its singular non-message fields.
 class ConfigMapModel : public QObject

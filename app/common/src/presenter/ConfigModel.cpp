@@ -22,23 +22,12 @@ ConfigModel::ConfigModel(QObject* parent)
 
 void ConfigModel::set_root(ConfigRoot* root)
 {
-    if (root == m_root)
-        return;
-    if (m_root)
-        disconnect(m_root, nullptr, this, nullptr);
-    m_root = root;
-    if (m_root) {
-        connect(m_root, &ConfigRoot::messageChanged, this, &ConfigModel::rebind);
-        connect(m_root, &ConfigRoot::dataChanged, this, &ConfigModel::rootDataChanged);
-        connect(m_root, &ConfigRoot::endInsertRows, this, &ConfigModel::rootEndInsertRows);
-        connect(m_root, &ConfigRoot::endRemoveRows, this, &ConfigModel::rootEndRemoveRows);
-        connect(m_root, &QObject::destroyed, this, [this] {
-            m_root = nullptr;
-            clearBinding();
-        });
-    }
-    emit rootChanged(m_root);
-    rebind();
+    ConfigRoot::bindModel(this, m_root, root, {
+        .rebind = &ConfigModel::rebind,
+        .dataChanged = &ConfigModel::rootDataChanged,
+        .endInsertRows = &ConfigModel::rootEndInsertRows,
+        .endRemoveRows = &ConfigModel::rootEndRemoveRows,
+    });
 }
 
 void ConfigModel::rebind()

@@ -8,10 +8,6 @@
 #include "presenter/ConfigRoot.h"
 #include <QQmlPropertyMap>
 
-namespace google::protobuf {
-class Message;
-}
-
 /// \brief One message of a configuration document as a property map.
 ///
 /// Keys: singular and repeated non-message fields by name, the singular

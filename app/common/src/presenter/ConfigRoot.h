@@ -13,6 +13,20 @@ namespace google::protobuf {
 class EnumDescriptor;
 }
 
+// The slots through which a model follows its root. `rebind` also runs when
+// the root is set or destroyed; models that ignore the begin-row signals
+// leave those slots null.
+template <typename Model>
+struct ConfigRootFollower
+{
+    void (Model::*rebind)();
+    void (Model::*dataChanged)(QString);
+    void (Model::*endInsertRows)(QString);
+    void (Model::*endRemoveRows)(QString);
+    void (Model::*beginInsertRows)(QString, int, int) = nullptr;
+    void (Model::*beginRemoveRows)(QString, int, int) = nullptr;
+};
+
 // One configuration document and the signals through which every bound model
 // follows its changes. The root never edits the document itself: the
 // presenter's commands change it in place and emit the row and data signals
@@ -38,6 +52,13 @@ public:
     [[nodiscard]] QString packageName() const { return m_packageName; }
     [[nodiscard]] const google::protobuf::EnumDescriptor* enumAnchor() const { return m_enumAnchor; }
 
+    // Moves `model` from `current` to `root`: the old root is disconnected,
+    // the new one's signals reach `follow`'s slots, and its destruction
+    // unbinds the model. Emits the model's rootChanged and rebinds it.
+    template <typename Model>
+    static void bindModel(Model* model, ConfigRoot*& current, ConfigRoot* root,
+                          const ConfigRootFollower<Model>& follow);
+
 signals:
     void messageChanged();
     void beginInsertRows(QString path, int first, int last);
@@ -52,3 +73,30 @@ private:
     std::shared_ptr<google::protobuf::Message> m_message;
     ConfigurationPresenter::ConfigType m_type;
 };
+
+template <typename Model>
+void ConfigRoot::bindModel(Model* model, ConfigRoot*& current, ConfigRoot* root,
+                           const ConfigRootFollower<Model>& follow)
+{
+    if (root == current)
+        return;
+    if (current)
+        disconnect(current, nullptr, model, nullptr);
+    current = root;
+    if (root) {
+        connect(root, &ConfigRoot::messageChanged, model, follow.rebind);
+        connect(root, &ConfigRoot::dataChanged, model, follow.dataChanged);
+        if (follow.beginInsertRows)
+            connect(root, &ConfigRoot::beginInsertRows, model, follow.beginInsertRows);
+        connect(root, &ConfigRoot::endInsertRows, model, follow.endInsertRows);
+        if (follow.beginRemoveRows)
+            connect(root, &ConfigRoot::beginRemoveRows, model, follow.beginRemoveRows);
+        connect(root, &ConfigRoot::endRemoveRows, model, follow.endRemoveRows);
+        connect(root, &QObject::destroyed, model, [model, &current, rebind = follow.rebind] {
+            current = nullptr;
+            (model->*rebind)();
+        });
+    }
+    emit model->rootChanged(root);
+    (model->*follow.rebind)();
+}

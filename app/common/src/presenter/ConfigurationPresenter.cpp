@@ -71,6 +71,42 @@ bool isRepeatedMessage(const FD* field)
     return field && field->is_repeated() && field->cpp_type() == FD::CPPTYPE_MESSAGE;
 }
 
+// The message holding the leaf of `path`; null, and logged, where the path
+// leads nowhere.
+gp::Message* parentOf(gp::Message* document, const pr::PathSplit& split, const QString& path)
+{
+    gp::Message* parent = pr::resolve(document, split.parent);
+    if (!parent)
+        qInfo() << "Invalid path" << path;
+    return parent;
+}
+
+// An element ("list[i]") of a repeated field, as a command addresses it.
+struct ListElement
+{
+    pr::PathSplit split;
+    pr::IndexedName indexed;
+    gp::Message* parent = nullptr;
+    const FD* field = nullptr; // null, and logged, where the path names no list
+};
+
+ListElement listElementAt(gp::Message* document, const QString& path, const char* command)
+{
+    ListElement at;
+    at.split = pr::splitLeaf(path);
+    at.parent = parentOf(document, at.split, path);
+    if (!at.parent)
+        return at;
+    at.indexed = pr::parseIndexedName(at.split.leaf);
+    const FD* field = fieldByName(*at.parent, at.indexed.name);
+    if (!field || !field->is_repeated()) {
+        qInfo() << "Illegal" << command << "on non-repeated field : " << at.split.leaf;
+        return at;
+    }
+    at.field = field;
+    return at;
+}
+
 QVariantMap entriesOf(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QVariantMap)
@@ -343,11 +379,9 @@ void ConfigurationPresenter::clientConfigModified(std::shared_ptr<gp::Message>) 
 QVariant ConfigurationPresenter::readOn(ConfigRoot* root, const QString& path)
 {
     const pr::PathSplit split = pr::splitLeaf(path);
-    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    gp::Message* parent = parentOf(root->mountedMessage(), split, path);
+    if (!parent)
         return {};
-    }
     if (pr::hasIndex(split.leaf)) {
         const pr::IndexedName indexed = pr::parseIndexedName(split.leaf);
         const FD* field = fieldByName(*parent, indexed.name);
@@ -387,11 +421,9 @@ int ConfigurationPresenter::size(QString path, ConfigType type)
         return 0;
     }
     const pr::PathSplit split = pr::splitLeaf(path);
-    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    gp::Message* parent = parentOf(root->mountedMessage(), split, path);
+    if (!parent)
         return 0;
-    }
     const FD* field = fieldByName(*parent, split.leaf);
     if (!field || !field->is_repeated()) {
         qInfo() << "Invalid field or field not repeated" << split.leaf;
@@ -532,11 +564,9 @@ void ConfigurationPresenter::publishEnumAssociations()
 bool ConfigurationPresenter::edit(ConfigRoot* root, const QString& path, const QVariant& value, bool announce)
 {
     const pr::PathSplit split = pr::splitLeaf(path);
-    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    gp::Message* parent = parentOf(root->mountedMessage(), split, path);
+    if (!parent)
         return false;
-    }
     const bool indexed = pr::hasIndex(split.leaf);
     const pr::IndexedName name = indexed ? pr::parseIndexedName(split.leaf) : pr::IndexedName{split.leaf, 0};
     const FD* field = fieldByName(*parent, name.name);
@@ -567,11 +597,9 @@ bool ConfigurationPresenter::edit(ConfigRoot* root, const QString& path, const Q
 void ConfigurationPresenter::append(ConfigRoot* root, const QString& path, const QVariant& value)
 {
     const pr::PathSplit split = pr::splitLeaf(path);
-    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    gp::Message* parent = parentOf(root->mountedMessage(), split, path);
+    if (!parent)
         return;
-    }
     const FD* field = fieldByName(*parent, split.leaf);
     if (!field || !field->is_repeated()) {
         qInfo() << "Illegal append on non-repeated field : " << split.leaf;
@@ -604,20 +632,11 @@ void ConfigurationPresenter::append(ConfigRoot* root, const QString& path, const
 
 void ConfigurationPresenter::remove(ConfigRoot* root, const QString& path)
 {
-    const pr::PathSplit split = pr::splitLeaf(path);
-    if (!split.leaf.isEmpty() && !split.leaf.endsWith(QLatin1Char(']')))
+    if (const QString leaf = pr::splitLeaf(path).leaf; !leaf.isEmpty() && !leaf.endsWith(QLatin1Char(']')))
         return;
-    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    const auto [split, indexed, parent, field] = listElementAt(root->mountedMessage(), path, "remove");
+    if (!field)
         return;
-    }
-    const pr::IndexedName indexed = pr::parseIndexedName(split.leaf);
-    const FD* field = fieldByName(*parent, indexed.name);
-    if (!field || !field->is_repeated()) {
-        qInfo() << "Illegal remove on non-repeated field : " << split.leaf;
-        return;
-    }
     const gp::Reflection* r = parent->GetReflection();
     const int n = r->FieldSize(*parent, field);
     const int i = indexed.index;
@@ -635,11 +654,9 @@ void ConfigurationPresenter::remove(ConfigRoot* root, const QString& path)
 void ConfigurationPresenter::resize(ConfigRoot* root, const QString& path, const QVariant& value)
 {
     const pr::PathSplit split = pr::splitLeaf(path);
-    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    gp::Message* parent = parentOf(root->mountedMessage(), split, path);
+    if (!parent)
         return;
-    }
     const FD* field = fieldByName(*parent, split.leaf);
     if (!field)
         return;
@@ -688,18 +705,9 @@ void ConfigurationPresenter::resize(ConfigRoot* root, const QString& path, const
 
 void ConfigurationPresenter::duplicate(ConfigRoot* root, const QString& path, const QVariant& overrides)
 {
-    const pr::PathSplit split = pr::splitLeaf(path);
-    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    const auto [split, indexed, parent, field] = listElementAt(root->mountedMessage(), path, "duplicate");
+    if (!field)
         return;
-    }
-    const pr::IndexedName indexed = pr::parseIndexedName(split.leaf);
-    const FD* field = fieldByName(*parent, indexed.name);
-    if (!field || !field->is_repeated()) {
-        qInfo() << "Illegal duplicate on non-repeated field : " << split.leaf;
-        return;
-    }
     const QString list = path.left(path.lastIndexOf(QLatin1Char('[')));
     const gp::Reflection* r = parent->GetReflection();
     const int n = r->FieldSize(*parent, field);
@@ -717,18 +725,9 @@ void ConfigurationPresenter::duplicate(ConfigRoot* root, const QString& path, co
 
 void ConfigurationPresenter::move(ConfigRoot* root, const QString& path, const QVariant& value)
 {
-    const pr::PathSplit split = pr::splitLeaf(path);
-    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    const auto [split, indexed, parent, field] = listElementAt(root->mountedMessage(), path, "move");
+    if (!field)
         return;
-    }
-    const pr::IndexedName indexed = pr::parseIndexedName(split.leaf);
-    const FD* field = fieldByName(*parent, indexed.name);
-    if (!field || !field->is_repeated()) {
-        qInfo() << "Illegal move on non-repeated field : " << split.leaf;
-        return;
-    }
     bool ok = false;
     const int to = value.toInt(&ok);
     const int from = indexed.index;
@@ -799,23 +798,24 @@ std::vector<int> sortHeaders(gp::RepeatedField<double>* headers)
 
 void ConfigurationPresenter::tableSortColumns(ConfigRoot* root, const QString& path)
 {
-    api::Table* table = tableAt(root->mountedMessage(), path);
-    if (!table)
-        return;
-    const std::vector<int> moved = sortHeaders(table->mutable_columnheaders());
-    emit root->dataChanged(path);
-    remapUndoPaths(root->type(), pr::normalizePath(root->mountedMessage(), path) + QStringLiteral(".columnHeaders"),
-                   [&moved](int k) { return k < static_cast<int>(moved.size()) ? moved[static_cast<size_t>(k)] : -1; });
+    sortTableHeaders(root, path, &api::Table::mutable_columnheaders, QStringLiteral(".columnHeaders"));
 }
 
 void ConfigurationPresenter::tableSortRows(ConfigRoot* root, const QString& path)
 {
+    sortTableHeaders(root, path, &api::Table::mutable_rowheaders, QStringLiteral(".rowHeaders"));
+}
+
+// Sorts the headers that `headers` gives; `suffix` leads from the table to them.
+void ConfigurationPresenter::sortTableHeaders(ConfigRoot* root, const QString& path,
+                                              gp::RepeatedField<double>* (api::Table::*headers)(), const QString& suffix)
+{
     api::Table* table = tableAt(root->mountedMessage(), path);
     if (!table)
         return;
-    const std::vector<int> moved = sortHeaders(table->mutable_rowheaders());
+    const std::vector<int> moved = sortHeaders((table->*headers)());
     emit root->dataChanged(path);
-    remapUndoPaths(root->type(), pr::normalizePath(root->mountedMessage(), path) + QStringLiteral(".rowHeaders"),
+    remapUndoPaths(root->type(), pr::normalizePath(root->mountedMessage(), path) + suffix,
                    [&moved](int k) { return k < static_cast<int>(moved.size()) ? moved[static_cast<size_t>(k)] : -1; });
 }
 
@@ -872,11 +872,9 @@ void ConfigurationPresenter::copy(ConfigRoot* root, const QString& path)
 void ConfigurationPresenter::paste(ConfigRoot* root, const QString& path)
 {
     const pr::PathSplit split = pr::splitLeaf(path);
-    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    gp::Message* parent = parentOf(root->mountedMessage(), split, path);
+    if (!parent)
         return;
-    }
     const bool indexed = pr::hasIndex(split.leaf);
     const pr::IndexedName name = indexed ? pr::parseIndexedName(split.leaf) : pr::IndexedName{split.leaf, 0};
     const QString list = indexed ? joinPath(split.parent, name.name) : path;
@@ -963,11 +961,9 @@ void ConfigurationPresenter::fileLoad(ConfigRoot* root, const QString& path, con
         return;
     }
     gp::Message* doc = root->mountedMessage();
-    gp::Message* parent = pr::resolve(doc, split.parent);
-    if (!parent) {
-        qInfo() << "Invalid path" << path;
+    gp::Message* parent = parentOf(doc, split, path);
+    if (!parent)
         return;
-    }
     const gp::Reflection* r = parent->GetReflection();
 
     enum class Target { Whole, Element, Append, Singular } kind;

@@ -22,12 +22,15 @@ namespace google::protobuf {
 class EnumDescriptor;
 class FieldDescriptor;
 class Message;
+template <typename Element>
+class RepeatedField;
 } // namespace google::protobuf
 
 namespace api {
 class Channels;
 class UserEnums;
 class EnumAssociations;
+class Table;
 } // namespace api
 
 /// \brief The QML-facing controller of the configuration documents.
@@ -149,6 +152,8 @@ private:
     void tableResize(ConfigRoot* root, const QString& path, const QVariant& value);
     void tableSortColumns(ConfigRoot* root, const QString& path);
     void tableSortRows(ConfigRoot* root, const QString& path);
+    void sortTableHeaders(ConfigRoot* root, const QString& path,
+                          google::protobuf::RepeatedField<double>* (api::Table::*headers)(), const QString& suffix);
     void recursiveOverwrite(ConfigRoot* root, const QString& path, const QVariant& value);
     void fileLoad(ConfigRoot* root, const QString& path, const QVariant& value);
     void fileSave(ConfigRoot* root, const QString& path, const QVariant& value);
