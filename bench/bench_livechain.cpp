@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStandardItemModel>
 
+#include "BenchApplication.h"
 #include "LiveDataFilter.h"
 #include "LiveDataMux.h"
 #include "LiveDataThrottle.h"
@@ -16,15 +17,6 @@
 #include "service/channels/ChannelManager.h"
 
 namespace {
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "vireloop-bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 LiveValueList makeBatch(int size, int offset = 0)
 {
@@ -50,7 +42,7 @@ BENCHMARK(BM_BatchCopyIntoHash)->Arg(300)->Arg(2000);
 
 void BM_LiveChainBatch(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     ChannelManager channels;
     LiveValueDispatcher dispatcher;
     LiveDataFilter filter(&channels);
@@ -79,7 +71,7 @@ BENCHMARK(BM_LiveChainBatch)->Arg(300)->Arg(2000);
 // of each batch are shared with its neighbour.
 void BM_ThrottleTick(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     const int size = int(state.range(0));
     const int pendingCount = int(state.range(1));
     QList<LiveValueList> batches;
@@ -100,7 +92,7 @@ BENCHMARK(BM_ThrottleTick)->ArgsProduct({{300, 2000}, {2, 4, 8}});
 
 void BM_BossModelFilterRefilter(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     QStandardItemModel source;
     source.setItemRoleNames({{Qt::UserRole, "name"}});
     const QStringList words{QStringLiteral("Engine"), QStringLiteral("Speed"), QStringLiteral("Front"),
@@ -131,7 +123,7 @@ BENCHMARK(BM_BossModelFilterRefilter);
 // What every keystroke costs: the sort of the rows shown, without re-filtering.
 void BM_BossModelFilterResort(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     QStandardItemModel source;
     source.setItemRoleNames({{Qt::UserRole, "name"}});
     for (int i = 0; i < 3000; ++i) {

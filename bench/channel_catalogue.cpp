@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "AllocationCounter.h"
+#include "BenchApplication.h"
 #include "service/channels/ChannelManager.h"
 
 namespace {
@@ -28,12 +29,7 @@ struct Catalogue
 
     Catalogue()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "vireloop-bench";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv); // lives until exit
-        }
+        bench::ensureApplication();
         qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
         QFile::copy(QStringLiteral(VIRELOOP_CHANNELS_DB), dir.filePath("channels.db"));
         manager = std::make_unique<ChannelManager>();

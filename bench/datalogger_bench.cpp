@@ -2,6 +2,7 @@
 // plain scan of the same floats, historic values at a cursor, and data log
 // file save and load against memcpy of the same bytes.
 
+#include "BenchApplication.h"
 #include "service/datalogger/DataLogFile.h"
 #include "service/datalogger/DataLogger.h"
 
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "vireloop-bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv); // lives until exit
-}
 
 float sampleValue(int channel, int k)
 {
@@ -69,7 +61,7 @@ std::int64_t fileBytes(int channels)
 
 void BM_LogValues(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     const int channels = int(state.range(0));
     DataLogger logger(nullptr);
     const DataLogger::Batch batch = makeBatch(channels, 1);
@@ -89,7 +81,7 @@ BENCHMARK(BM_LogValues)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosec
 
 void BM_GetSeriesInWindowFullRing(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     QTemporaryDir dir;
     const auto logger = fullLogger(1, dir.filePath("series.dlf"));
     QList<float> out;
@@ -124,7 +116,7 @@ BENCHMARK(BM_PlainScanFullRing)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateHistoricValues200(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     QTemporaryDir dir;
     const auto logger = fullLogger(200, dir.filePath("historic.dlf"));
     TimestampMs cursor = 0;
@@ -138,7 +130,7 @@ BENCHMARK(BM_UpdateHistoricValues200)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveToFile500(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     QTemporaryDir dir;
     const auto logger = fullLogger(500, dir.filePath("source.dlf"));
     const QString path = dir.filePath("saved.dlf");
@@ -152,7 +144,7 @@ BENCHMARK(BM_SaveToFile500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadFromFile500(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath("load.dlf");
     auto logger = fullLogger(500, path);

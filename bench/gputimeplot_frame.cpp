@@ -4,6 +4,7 @@
 // and live over a 10 s window, against memcpy of the same vertex bytes.
 
 #include "AllocationCounter.h"
+#include "BenchApplication.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "service/datalogger/DataLogger.h"
 #include "view/gpuplot/TimePlotFrame.h"
@@ -24,21 +25,12 @@ namespace {
 constexpr int kChannels = 8;
 constexpr qint64 kStepMs = 10;
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "vireloop-bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv); // lives until exit
-}
-
 // A full ring of 8 channels, 10 ms apart, on a stopped clock.
 struct PlotData
 {
     explicit PlotData(bool paused)
     {
-        ensureApplication();
+        bench::ensureApplication();
         logger.setClock([] { return qint64(0); });
         for (int k = 0; k < DataLogger::RingCapacity; ++k) {
             DataLogger::Batch batch;

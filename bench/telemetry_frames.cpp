@@ -10,22 +10,13 @@
 
 #include <memory>
 
+#include "BenchApplication.h"
 #include "TelemetryClient.h"
 #include "TelemetryFrame.h"
 #include "VehicleSimulator.h"
 #include "telemetry.pb.h"
 
 namespace {
-
-void ensureApplication()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "vireloop-bench";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv); // lives until exit
-    }
-}
 
 QByteArray frame(int values, bool lz4)
 {
@@ -77,7 +68,7 @@ void BM_TelemetryContentParse(benchmark::State& state)
 
 void BM_TelemetryClientFrameToBatch(benchmark::State& state)
 {
-    ensureApplication();
+    bench::ensureApplication();
     const QByteArray bytes = frame(int(state.range(0)), state.range(1) != 0);
     TelemetryClient client;
     qsizetype received = 0;
