@@ -7,13 +7,13 @@
 #include <QStandardItemModel>
 
 #include "BenchApplication.h"
-#include "LiveDataFilter.h"
-#include "LiveDataMux.h"
-#include "LiveDataThrottle.h"
-#include "presenter/BossModelFilter.h"
-#include "presenter/LiveValueDispatcher.h"
-#include "presenter/RealtimeChannelData.h"
-#include "service/LiveValueBatch.h"
+#include "live/LiveDataFilter.h"
+#include "live/LiveDataMux.h"
+#include "live/LiveDataThrottle.h"
+#include "presenter/channels/BossModelFilter.h"
+#include "presenter/live/LiveValueDispatcher.h"
+#include "presenter/live/RealtimeChannelData.h"
+#include "core/LiveValueBatch.h"
 #include "service/channels/ChannelManager.h"
 
 namespace {

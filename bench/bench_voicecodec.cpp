@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "OpusVoiceCodec.h"
+#include "links/OpusVoiceCodec.h"
 
 namespace {
 

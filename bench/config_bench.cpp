@@ -1,8 +1,8 @@
 #include "Wiring.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
-#include "presenter/ConfigPackage.h"
-#include "presenter/ConfigurationPresenter.h"
+#include "service/configpackage/ConfigPackage.h"
+#include "presenter/config/ConfigurationPresenter.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

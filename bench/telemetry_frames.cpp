@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "BenchApplication.h"
-#include "TelemetryClient.h"
+#include "links/TelemetryClient.h"
 #include "TelemetryFrame.h"
 #include "VehicleSimulator.h"
 #include "telemetry.pb.h"

@@ -3,13 +3,13 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
-#include "TextClient.h"
-#include "VoiceClient.h"
-#include "presenter/BossModelFilter.h"
-#include "presenter/ConfigurationPresenter.h"
-#include "presenter/RealtimeChannelValueModel.h"
+#include "links/TextClient.h"
+#include "links/VoiceClient.h"
+#include "presenter/channels/BossModelFilter.h"
+#include "presenter/config/ConfigurationPresenter.h"
+#include "presenter/live/RealtimeChannelValueModel.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
-#include "presenter/ToastManager.h"
+#include "presenter/shell/ToastManager.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
 

@@ -10,7 +10,7 @@
 #include <QtDebug>
 
 #include "platform/CredentialStore.h"
-#include "presenter/ConfigPackageKeys.h"
+#include "service/configpackage/ConfigPackageKeys.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QUrl>
 #include <QVariant>
 
-#include "presenter/PropertyMacros.h"
-#include "presenter/SettingsInterface.h"
+#include "core/PropertyMacros.h"
+#include "presenter/shell/SettingsInterface.h"
 
 namespace platform {
 class CredentialStore;

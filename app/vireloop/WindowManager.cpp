@@ -5,7 +5,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
-#include "presenter/ColorValue.h"
+#include "presenter/shell/ColorValue.h"
 #include "view/KvQuickView.h"
 #include "view/WindowSaver.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "TestEnvironment.h"
-#include "presenter/PropertyMacros.h"
+#include "core/PropertyMacros.h"
 
 class Sample : public QObject
 {

@@ -5,7 +5,7 @@
 #include <QIODevice>
 #include <QList>
 
-#include "VoiceAudio.h"
+#include "links/VoiceAudio.h"
 
 namespace vireloop::test {
 

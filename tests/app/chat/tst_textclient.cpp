@@ -8,7 +8,7 @@
 #include "ChatService.h"
 #include "SignalWait.h"
 #include "TestEnvironment.h"
-#include "TextClient.h"
+#include "links/TextClient.h"
 
 using sim::ChatService;
 using vireloop::test::EventuallyMs;

@@ -2,10 +2,10 @@
 #include <QMetaProperty>
 #include <QTest>
 
-#include "TelemetryClient.h"
+#include "links/TelemetryClient.h"
 #include "TestEnvironment.h"
-#include "TextClient.h"
-#include "VoiceClient.h"
+#include "links/TextClient.h"
+#include "links/VoiceClient.h"
 
 // QML and the start-up's connections reach the three service clients by name
 // and by index, so their methods and properties keep this order and access.

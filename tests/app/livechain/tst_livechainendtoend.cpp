@@ -4,21 +4,21 @@
 #include <QTest>
 #include <QTimer>
 
-#include "LiveDataFilter.h"
-#include "LiveDataMux.h"
-#include "LiveDataThrottle.h"
+#include "live/LiveDataFilter.h"
+#include "live/LiveDataMux.h"
+#include "live/LiveDataThrottle.h"
 #include "ManualClock.h"
-#include "TelemetryClient.h"
+#include "links/TelemetryClient.h"
 #include "TelemetryFrame.h"
 #include "TelemetryService.h"
 #include "TestEnvironment.h"
 #include "Wiring.h"
 #include "LiveTestCatalogue.h"
-#include "presenter/LiveDataListModel.h"
-#include "presenter/LiveEventListModel.h"
-#include "presenter/LiveValueDispatcher.h"
-#include "presenter/RealtimeChannelData.h"
-#include "presenter/RealtimeChannelValuesModel.h"
+#include "presenter/live/LiveDataListModel.h"
+#include "presenter/live/LiveEventListModel.h"
+#include "presenter/live/LiveValueDispatcher.h"
+#include "presenter/live/RealtimeChannelData.h"
+#include "presenter/live/RealtimeChannelValuesModel.h"
 #include "telemetry.pb.h"
 
 using namespace vireloop::test;

@@ -6,14 +6,14 @@
 #include <limits>
 
 #include "LiveTestCatalogue.h"
-#include "LiveDataFilter.h"
-#include "LiveDataMux.h"
-#include "LiveDataThrottle.h"
+#include "live/LiveDataFilter.h"
+#include "live/LiveDataMux.h"
+#include "live/LiveDataThrottle.h"
 #include "ManualClock.h"
 #include "TestEnvironment.h"
-#include "presenter/LiveValueDispatcher.h"
+#include "presenter/live/LiveValueDispatcher.h"
 #include "service/ChannelFilter.h"
-#include "service/LiveValueBatch.h"
+#include "core/LiveValueBatch.h"
 
 namespace {
 

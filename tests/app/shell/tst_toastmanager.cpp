@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "TestEnvironment.h"
-#include "presenter/ToastManager.h"
+#include "presenter/shell/ToastManager.h"
 
 class TstToastManager : public QObject
 {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "SignalWait.h"
-#include "TelemetryClient.h"
+#include "links/TelemetryClient.h"
 #include "TelemetryFrame.h"
 #include "TelemetryService.h"
 #include "TestEnvironment.h"

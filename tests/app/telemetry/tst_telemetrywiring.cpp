@@ -3,11 +3,11 @@
 #include <QtTest>
 
 #include "SettingsPresenter.h"
-#include "TelemetryClient.h"
+#include "links/TelemetryClient.h"
 #include "TestEnvironment.h"
 #include "Wiring.h"
 #include "platform/CredentialStore.h"
-#include "presenter/ToastManager.h"
+#include "presenter/shell/ToastManager.h"
 
 class TestTelemetryWiring : public QObject
 {

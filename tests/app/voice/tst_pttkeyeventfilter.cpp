@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "FakeVoiceAudio.h"
-#include "PttKeyEventFilter.h"
+#include "links/PttKeyEventFilter.h"
 #include "SettingsPresenter.h"
 #include "SignalWait.h"
 #include "TestEnvironment.h"
-#include "VoiceClient.h"
+#include "links/VoiceClient.h"
 #include "platform/CredentialStore.h"
 
 using vireloop::test::EventuallyMs;

@@ -6,12 +6,12 @@
 #include "SettingsPresenter.h"
 #include "SignalWait.h"
 #include "TestEnvironment.h"
-#include "TextClient.h"
-#include "VoiceClient.h"
+#include "links/TextClient.h"
+#include "links/VoiceClient.h"
 #include "VoiceService.h"
 #include "Wiring.h"
 #include "platform/CredentialStore.h"
-#include "presenter/ToastManager.h"
+#include "presenter/shell/ToastManager.h"
 
 using vireloop::test::EventuallyMs;
 using vireloop::test::FakeVoiceAudio;

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "FakeVoiceAudio.h"
-#include "OpusVoiceCodec.h"
+#include "links/OpusVoiceCodec.h"
 #include "SignalWait.h"
 #include "TestEnvironment.h"
-#include "VoiceClient.h"
+#include "links/VoiceClient.h"
 #include "VoiceService.h"
 
 using vireloop::test::EventuallyMs;

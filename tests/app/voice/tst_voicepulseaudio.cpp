@@ -9,10 +9,10 @@
 #include <numbers>
 #include <unistd.h>
 
-#include "OpusVoiceCodec.h"
+#include "links/OpusVoiceCodec.h"
 #include "SignalWait.h"
 #include "TestEnvironment.h"
-#include "VoiceClient.h"
+#include "links/VoiceClient.h"
 #include "VoiceService.h"
 
 using vireloop::test::EventuallyMs;

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "TestEnvironment.h"
-#include "WebSocketConventions.h"
+#include "links/WebSocketConventions.h"
 
 class TstWebSocketConventions : public QObject
 {

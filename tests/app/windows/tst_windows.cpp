@@ -15,7 +15,7 @@
 #include "WindowManager.h"
 #include "Wiring.h"
 #include "platform/CredentialStore.h"
-#include "presenter/ToastManager.h"
+#include "presenter/shell/ToastManager.h"
 #include "view/KvQuickView.h"
 
 class TstWindows : public QObject

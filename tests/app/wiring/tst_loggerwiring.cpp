@@ -2,14 +2,14 @@
 // chain, and status aging that follows the presenter's pause.
 #include <QTest>
 
-#include "LiveDataMux.h"
+#include "live/LiveDataMux.h"
 #include "LiveTestCatalogue.h"
 #include "ManualClock.h"
-#include "TelemetryClient.h"
+#include "links/TelemetryClient.h"
 #include "TestEnvironment.h"
 #include "Wiring.h"
-#include "presenter/LiveDataListModel.h"
-#include "presenter/RealtimeChannelData.h"
+#include "presenter/live/LiveDataListModel.h"
+#include "presenter/live/RealtimeChannelData.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "service/datalogger/DataLogger.h"
 

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "TestEnvironment.h"
-#include "presenter/AccessPresenter.h"
+#include "presenter/shell/AccessPresenter.h"
 
 using AccessLevel::Level;
 

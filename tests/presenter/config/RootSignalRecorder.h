@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presenter/ConfigRoot.h"
-#include "presenter/ConfigurationPresenter.h"
+#include "presenter/config/ConfigRoot.h"
+#include "presenter/config/ConfigurationPresenter.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "presenter/ConfigRoot.h"
-#include "presenter/ConfigurationPresenter.h"
+#include "presenter/config/ConfigRoot.h"
+#include "presenter/config/ConfigurationPresenter.h"
 
 #include "TestEnvironment.h"
 #include "Wiring.h"

@@ -1,6 +1,6 @@
-#include "presenter/ConfigPackage.h"
-#include "presenter/ConfigRoot.h"
-#include "presenter/ConfigurationPresenter.h"
+#include "service/configpackage/ConfigPackage.h"
+#include "presenter/config/ConfigRoot.h"
+#include "presenter/config/ConfigurationPresenter.h"
 
 #include "ConfigTestSupport.h"
 #include "RootSignalRecorder.h"

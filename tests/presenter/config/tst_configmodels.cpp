@@ -1,8 +1,8 @@
-#include "presenter/ConfigListModel.h"
-#include "presenter/ConfigMapModel.h"
-#include "presenter/ConfigModel.h"
-#include "presenter/ConfigRoot.h"
-#include "presenter/ConfigurationPresenter.h"
+#include "presenter/config/ConfigListModel.h"
+#include "presenter/config/ConfigMapModel.h"
+#include "presenter/config/ConfigModel.h"
+#include "presenter/config/ConfigRoot.h"
+#include "presenter/config/ConfigurationPresenter.h"
 
 #include "ConfigTestSupport.h"
 #include "TestEnvironment.h"

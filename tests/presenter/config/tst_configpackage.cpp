@@ -1,6 +1,6 @@
-#include "presenter/ConfigPackage.h"
-#include "presenter/ConfigPackageCodec.h"
-#include "presenter/ConfigPackageKeys.h"
+#include "service/configpackage/ConfigPackage.h"
+#include "service/configpackage/ConfigPackageCodec.h"
+#include "service/configpackage/ConfigPackageKeys.h"
 
 #include "TestEnvironment.h"
 

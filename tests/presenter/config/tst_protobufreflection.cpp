@@ -1,4 +1,4 @@
-#include "presenter/ProtobufReflection.h"
+#include "presenter/config/ProtobufReflection.h"
 
 #include "TestEnvironment.h"
 #include "cfgtest.pb.h"

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "presenter/CursorPositionProvider.h"
+#include "presenter/shell/CursorPositionProvider.h"
 #include "presenter/datalogger/StaticPlotPresenter.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "TestEnvironment.h"
-#include "presenter/BossModelFilter.h"
+#include "presenter/channels/BossModelFilter.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "LiveTestCatalogue.h"
 #include "ManualClock.h"
 #include "TestEnvironment.h"
-#include "presenter/AccessLevelFilter.h"
-#include "presenter/AccessPresenter.h"
-#include "presenter/LiveDataListModel.h"
-#include "service/LiveValueBatch.h"
+#include "presenter/channels/AccessLevelFilter.h"
+#include "presenter/shell/AccessPresenter.h"
+#include "presenter/live/LiveDataListModel.h"
+#include "core/LiveValueBatch.h"
 
 using namespace vireloop::test;
 

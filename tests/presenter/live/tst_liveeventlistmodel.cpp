@@ -5,8 +5,8 @@
 #include "LiveTestCatalogue.h"
 #include "ManualClock.h"
 #include "TestEnvironment.h"
-#include "presenter/LiveEventListModel.h"
-#include "service/LiveValueBatch.h"
+#include "presenter/live/LiveEventListModel.h"
+#include "core/LiveValueBatch.h"
 
 using namespace vireloop::test;
 

@@ -8,10 +8,10 @@
 #include "LiveTestCatalogue.h"
 #include "ManualClock.h"
 #include "TestEnvironment.h"
-#include "presenter/RealtimeChannelData.h"
-#include "presenter/RealtimeChannelValueModel.h"
-#include "presenter/RealtimeChannelValuesModel.h"
-#include "service/LiveValueBatch.h"
+#include "presenter/live/RealtimeChannelData.h"
+#include "presenter/live/RealtimeChannelValueModel.h"
+#include "presenter/live/RealtimeChannelValuesModel.h"
+#include "core/LiveValueBatch.h"
 
 using namespace vireloop::test;
 using Status = RealtimeChannelData::ChannelStatus;

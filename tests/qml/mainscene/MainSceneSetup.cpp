@@ -7,7 +7,7 @@
 #include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
-#include "TelemetryClient.h"
+#include "links/TelemetryClient.h"
 #include "platform/CredentialStore.h"
 
 MainSceneSetup::MainSceneSetup() = default;

@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 
 #include "RecordingConfig.h"
-#include "presenter/BossModelFilter.h"
-#include "presenter/ToastManager.h"
+#include "presenter/channels/BossModelFilter.h"
+#include "presenter/shell/ToastManager.h"
 #include "StandInChannelManager.h"
 #include "StandInConfigModel.h"
 

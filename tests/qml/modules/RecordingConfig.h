@@ -5,7 +5,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include "presenter/ConfigurationCommand.h"
+#include "presenter/config/ConfigurationCommand.h"
 
 // Stands in for the configuration presenter ("config"): records every call and
 // keeps edited field values by path, so models built on it see the edits.

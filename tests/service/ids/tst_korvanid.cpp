@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "TestEnvironment.h"
-#include "service/KorvanEnum.h"
-#include "service/KorvanId.h"
-#include "service/LiveValueBatch.h"
+#include "core/KorvanEnum.h"
+#include "core/KorvanId.h"
+#include "core/LiveValueBatch.h"
 
 // Carries an identifier to QML through a signal, as the channel catalogue does.
 class IdEmitter : public QObject

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QObject>
 
-#include "service/KorvanId.h"
+#include "core/KorvanId.h"
 
 class ChannelManager;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presenter/PropertyMacros.h"
+#include "core/PropertyMacros.h"
 #include "presenter/datalogger/PlotDataSource.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "presenter/datalogger/PlotDataSource.h"
 
-#include "presenter/PropertyMacros.h"
+#include "core/PropertyMacros.h"
 
 PlotDataSource::PlotDataSource(QObject* parent)
     : QObject(parent)

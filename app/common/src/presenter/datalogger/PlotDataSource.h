@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presenter/datalogger/PlotSeriesData.h"
-#include "service/KorvanId.h"
+#include "core/KorvanId.h"
 #include "service/datalogger/TimestampMs.h"
 #include "service/datalogger/ValueRange.h"
 

@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QString>
 
-#include "service/KorvanId.h"
+#include "core/KorvanId.h"
 
 // One channel or event definition of the catalogue. The default record is
 // also the record of id 0.

@@ -14,7 +14,7 @@
 #include <QSqlQueryModel>
 #include <QStringListModel>
 
-#include "presenter/PropertyMacros.h"
+#include "core/PropertyMacros.h"
 #include "presenter/channels/ChannelListModel.h"
 #include "presenter/channels/ChannelOnlyFilter.h"
 #include "presenter/channels/EnumListModel.h"

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 #include "service/AccessLevel.h"
-#include "service/KorvanId.h"
+#include "core/KorvanId.h"
 
 // \brief What every consumer of channel metadata may ask of the channel
 // catalogue: names, units, decimal places, display texts, unit conversion,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presenter/PropertyMacros.h"
-#include "service/KorvanId.h"
+#include "core/PropertyMacros.h"
+#include "core/KorvanId.h"
 #include "service/channels/ConversionValue.h"
 #include "service/datalogger/TimestampMs.h"
 #include "service/datalogger/ValueRange.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/RhiItem.h"
-#include "presenter/PropertyMacros.h"
+#include "core/PropertyMacros.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "view/gpuplot/PlotListTypes.h"
 

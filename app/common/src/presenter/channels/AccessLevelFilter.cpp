@@ -1,0 +1,21 @@
+#include "AccessLevelFilter.h"
+
+#include "presenter/shell/AccessPresenter.h"
+
+AccessLevelFilter::AccessLevelFilter(AccessPresenter* access, QObject* parent)
+    : QSortFilterProxyModel(parent)
+    , m_access(access)
+{
+    Q_ASSERT(m_access);
+    setFilterRole(AccessLevelRole);
+    connect(m_access, &AccessPresenter::levelChanged, this, &AccessLevelFilter::invalidate);
+}
+
+bool AccessLevelFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QAbstractItemModel* source = sourceModel();
+    if (!source)
+        return false;
+    const int level = source->index(sourceRow, 0, sourceParent).data(filterRole()).toInt();
+    return m_access->hasAccess(static_cast<AccessLevel::Level>(level));
+}

@@ -1,0 +1,30 @@
+#include "ConfigRoot.h"
+
+#include <cassert>
+
+ConfigRoot::ConfigRoot(ConfigurationPresenter::ConfigType type, QString packageName,
+                       const google::protobuf::EnumDescriptor* enumAnchor, QObject* parent)
+    : QObject(parent)
+    , m_packageName(std::move(packageName))
+    , m_enumAnchor(enumAnchor)
+    , m_type(type)
+{
+}
+
+google::protobuf::Message* ConfigRoot::mountedMessage() const
+{
+    assert(m_message && "m_message");
+    return m_message.get();
+}
+
+void ConfigRoot::setMessage(std::shared_ptr<google::protobuf::Message> message)
+{
+    m_message = std::move(message);
+    emit messageChanged();
+}
+
+void ConfigRoot::clear()
+{
+    m_message.reset();
+    emit messageChanged();
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "ConfigurationCommand.h"
+#include "core/PropertyMacros.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class ChannelManager;
+class ConfigRoot;
+class QQuickItem;
+struct UndoEntry;
+
+namespace google::protobuf {
+class EnumDescriptor;
+class FieldDescriptor;
+class Message;
+template <typename Element>
+class RepeatedField;
+} // namespace google::protobuf
+
+namespace api {
+class Channels;
+class UserEnums;
+class EnumAssociations;
+class Table;
+} // namespace api
+
+/// \brief The QML-facing controller of the configuration documents.
+///
+/// Owns one ConfigRoot per document kind, answers reads by path, runs the
+/// edit commands with undo and redo, and after every command bumps the
+/// document's "iteration", announces a deep copy with configChanged and
+/// republishes the device configuration's user channels, enumerations and
+/// enumeration associations when they changed.
+class ConfigurationPresenter : public QObject
+{
+    Q_OBJECT
+    KV_PROPERTY(QString, currentFilename, {})
+    KV_READONLY_PROPERTY(bool, active, false)
+    KV_READONLY_PROPERTY(ConfigRoot*, root, nullptr)
+    KV_READONLY_PROPERTY(ConfigRoot*, volatileRoot, nullptr)
+    KV_READONLY_PROPERTY(ConfigRoot*, deviceRoot, nullptr)
+    KV_READONLY_PROPERTY(ConfigRoot*, clientRoot, nullptr)
+
+public:
+    enum ConfigType {
+        Volatile = 0,
+        Function = 1,
+        Device = 2,
+        Client = 3,
+    };
+    Q_ENUM(ConfigType)
+
+    ConfigurationPresenter(ChannelManager* channels, QString packageName,
+                           const google::protobuf::EnumDescriptor* enumAnchor);
+    ~ConfigurationPresenter() override;
+
+    // Registers the presenter, the command gadget and the configuration models
+    // in the QML module "Korvan" 1.0.
+    static void registerQmlTypes();
+
+    // Plain binary protobuf files. Loading parses into a fresh message and
+    // takes it only on success; saving writes beside the file and renames it
+    // into place, so a failure never truncates the old file.
+    static bool loadMessageFromFile(QString fileName, std::shared_ptr<google::protobuf::Message> message);
+    static bool saveMessageToFile(QString fileName, std::shared_ptr<google::protobuf::Message> message);
+    // loadMessageFromFile for the start-up: a file that exists but does not
+    // parse is renamed aside (".damaged-" plus a time stamp) with a warning,
+    // and the message stays empty. Returns whether the file was loaded.
+    static bool loadMessageFromFileOrSetAside(QString fileName, std::shared_ptr<google::protobuf::Message> message);
+
+    [[nodiscard]] std::shared_ptr<google::protobuf::Message> clientConfig() const;
+    [[nodiscard]] std::shared_ptr<google::protobuf::Message> config() const;
+    [[nodiscard]] std::shared_ptr<google::protobuf::Message> deviceConfig() const;
+    [[nodiscard]] std::shared_ptr<google::protobuf::Message> volatileConfig() const;
+    [[nodiscard]] quint32 iteration(bool* hasIterationCount) const;
+    [[nodiscard]] quint32 deviceIteration(bool* hasIterationCount) const;
+    [[nodiscard]] quint32 volatileIteration(bool* hasIterationCount) const;
+
+    Q_INVOKABLE void modify(QQuickItem* context, ConfigurationCommand::Cmd cmd, QString path,
+                            QVariant value = QVariant(), ConfigType type = Function);
+    Q_INVOKABLE void modify(ConfigurationCommand::Cmd cmd, QString path, QVariant value = QVariant(),
+                            ConfigType type = Function);
+    Q_INVOKABLE QVariant read(QString path, ConfigType type = Function);
+    Q_INVOKABLE int size(QString path, ConfigType type = Function);
+    Q_INVOKABLE void undo(QQuickItem* context);
+    Q_INVOKABLE void redo(QQuickItem* context);
+    Q_INVOKABLE void clearUndoStack();
+    Q_INVOKABLE void startUndoGroup(QQuickItem* context);
+    Q_INVOKABLE void endUndoGroup(QQuickItem* context);
+    Q_INVOKABLE void putConfigOnClipboardAsJson();
+    Q_INVOKABLE std::string getPartialConfigSerializedString(QString path);
+
+    // The undo tag of a context item: its "undoTag" property, else its parent's.
+    [[nodiscard]] static QString undoTagOf(QQuickItem* context);
+
+signals:
+    void justBeforeMountingConfig(std::shared_ptr<google::protobuf::Message> config);
+    void justAfterMountingConfig(std::shared_ptr<google::protobuf::Message> config);
+    void configChanged(std::shared_ptr<google::protobuf::Message> msg);
+    void userChannelsChanged(std::shared_ptr<api::Channels> channels);
+    void userEnumsChanged(std::shared_ptr<api::UserEnums> enums);
+    void enumAssociationsChanged(std::shared_ptr<api::EnumAssociations> associations);
+
+public slots:
+    void setBinaryConfiguration(std::shared_ptr<google::protobuf::Message> config);
+    void setBinaryVolatileConfiguration(std::shared_ptr<google::protobuf::Message> config);
+    void setBinaryDeviceConfiguration(std::shared_ptr<google::protobuf::Message> config);
+    void setBinaryClientConfiguration(std::shared_ptr<google::protobuf::Message> config);
+    void updateBinaryConfiguration(std::shared_ptr<google::protobuf::Message> config);
+    void close();
+
+protected:
+    // Extension points, called after a command with a deep copy of the document.
+    virtual void functionConfigModified(std::shared_ptr<google::protobuf::Message> config);
+    virtual void volatileConfigModified(std::shared_ptr<google::protobuf::Message> config);
+    virtual void deviceConfigModified(std::shared_ptr<google::protobuf::Message> config);
+    virtual void clientConfigModified(std::shared_ptr<google::protobuf::Message> config);
+
+private:
+    using UndoLists = QHash<QString, QList<UndoEntry>>;
+
+    [[nodiscard]] ConfigRoot* rootOf(int type) const;
+    void mountShared(ConfigRoot* root, std::shared_ptr<google::protobuf::Message> config);
+    [[nodiscard]] QVariant readOn(ConfigRoot* root, const QString& path);
+
+    bool modify(ConfigRoot* root, const QString& undoTag, ConfigurationCommand::Cmd cmd, const QString& path,
+                const QVariant& value, bool isReplay);
+    void afterCommand(ConfigRoot* root);
+    void publishUserChannels();
+    void publishUserEnums();
+    void publishEnumAssociations();
+    template <typename T>
+    void publish(const char* fieldName, std::shared_ptr<T>& copy, void (ConfigurationPresenter::*signal)(std::shared_ptr<T>));
+
+    void append(ConfigRoot* root, const QString& path, const QVariant& value);
+    void remove(ConfigRoot* root, const QString& path);
+    bool edit(ConfigRoot* root, const QString& path, const QVariant& value, bool announce);
+    void resize(ConfigRoot* root, const QString& path, const QVariant& value);
+    void copy(ConfigRoot* root, const QString& path);
+    void paste(ConfigRoot* root, const QString& path);
+    void duplicate(ConfigRoot* root, const QString& path, const QVariant& overrides);
+    void move(ConfigRoot* root, const QString& path, const QVariant& value);
+    void tableResize(ConfigRoot* root, const QString& path, const QVariant& value);
+    void tableSortColumns(ConfigRoot* root, const QString& path);
+    void tableSortRows(ConfigRoot* root, const QString& path);
+    void sortTableHeaders(ConfigRoot* root, const QString& path,
+                          google::protobuf::RepeatedField<double>* (api::Table::*headers)(), const QString& suffix);
+    void recursiveOverwrite(ConfigRoot* root, const QString& path, const QVariant& value);
+    void fileLoad(ConfigRoot* root, const QString& path, const QVariant& value);
+    void fileSave(ConfigRoot* root, const QString& path, const QVariant& value);
+    void dbcExport(ConfigRoot* root, const QString& path, const QVariant& value);
+    void dbcImport(ConfigRoot* root, const QString& path, const QVariant& value);
+
+    void undoRedo(QQuickItem* context, UndoLists& source, UndoLists& destination);
+
+    // Keeps recorded paths on the element they were recorded for after a
+    // structural change of the list at listPath (normalised): `map` gives
+    // each old element number its new one, or -1 when the element is gone.
+    void remapUndoPaths(ConfigurationPresenter::ConfigType type, const QString& listPath,
+                        const std::function<int(int)>& map);
+    // Drops the recorded entries at or below a replaced message (normalised path).
+    void dropUndoPathsBelow(ConfigurationPresenter::ConfigType type, const QString& messagePath);
+
+    ChannelManager* m_channels = nullptr;
+    QString m_packageName;
+    const google::protobuf::EnumDescriptor* m_enumAnchor = nullptr;
+    std::unique_ptr<UndoLists> m_undo;
+    std::unique_ptr<UndoLists> m_redo;
+    std::shared_ptr<api::Channels> m_userChannels;
+    std::shared_ptr<api::UserEnums> m_userEnums;
+    std::shared_ptr<api::EnumAssociations> m_enumAssociations;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ConfigurationCommand.h"
+#include "ConfigurationPresenter.h"
+
+#include <QString>
+#include <QVariant>
+
+// One recorded edit (or a group marker) of the undo and redo lists.
+struct UndoEntry
+{
+    QString path;
+    QVariant value;
+    ConfigurationCommand::Cmd cmd = ConfigurationCommand::None;
+    ConfigurationPresenter::ConfigType type = ConfigurationPresenter::Function;
+    bool groupMarker = false;
+
+    [[nodiscard]] static UndoEntry marker() { return {QString(), QVariant(), ConfigurationCommand::None,
+                                                      ConfigurationPresenter::Function, true}; }
+};

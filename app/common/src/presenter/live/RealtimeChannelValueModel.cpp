@@ -1,0 +1,77 @@
+#include "RealtimeChannelValueModel.h"
+
+#include "service/channels/ChannelManager.h"
+
+RealtimeChannelValueModel::RealtimeChannelValueModel(QObject* parent)
+    : QObject(parent)
+{
+    connect(this, &RealtimeChannelValueModel::realTimeDataSourceChanged, this,
+            &RealtimeChannelValueModel::onSourceChanged, Qt::DirectConnection);
+    connect(this, &RealtimeChannelValueModel::channelIdChanged, this, &RealtimeChannelValueModel::updateAll);
+}
+
+void RealtimeChannelValueModel::onSourceChanged(RealtimeChannelData* source)
+{
+    if (m_connectedSource) {
+        disconnect(m_connectedSource, nullptr, this, nullptr);
+        disconnect(m_connectedSource->channelManager(), nullptr, this, nullptr);
+    }
+    m_connectedSource = source;
+    if (source) {
+        connect(source, &RealtimeChannelData::realtimeChannelValuesChanged, this,
+                &RealtimeChannelValueModel::updateChannelValue);
+        connect(source, &RealtimeChannelData::realtimeChannelStatusChanged, this,
+                &RealtimeChannelValueModel::updateChannelStatus);
+        // A source that goes away leaves the element without one, not with a dangling pointer.
+        connect(source, &QObject::destroyed, this, [this] { set_realTimeDataSource(nullptr); });
+        connect(source->channelManager(), &ChannelManagerCommon::channelUnitsChanged, this,
+                &RealtimeChannelValueModel::channelManagerChannelUnitsChanging, Qt::UniqueConnection);
+    }
+    updateAll();
+}
+
+void RealtimeChannelValueModel::updateAll()
+{
+    updateChannelValue();
+    updateChannelStatus();
+    updateUnits();
+}
+
+void RealtimeChannelValueModel::updateChannelValue()
+{
+    if (m_realTimeDataSource && m_channelId != 0) {
+        const QVariant latest = m_realTimeDataSource->getChannelValue(m_channelId);
+        if (latest.isValid()) {
+            set_value(latest);
+            set_displayValue(m_realTimeDataSource->channelManager()->displayValue(m_channelId, latest, true));
+            set_valid(true);
+            return;
+        }
+    }
+    set_valid(false);
+    set_value({});
+    set_displayValue({});
+}
+
+void RealtimeChannelValueModel::updateChannelStatus()
+{
+    if (m_realTimeDataSource && m_channelId != 0) {
+        const auto status = m_realTimeDataSource->channelStatus(m_channelId);
+        set_stale(status == RealtimeChannelData::ChannelStatus::Stale);
+        set_timedOut(status == RealtimeChannelData::ChannelStatus::TimedOut);
+        return;
+    }
+    set_stale(false);
+    set_timedOut(false);
+}
+
+void RealtimeChannelValueModel::updateUnits()
+{
+    set_units(m_realTimeDataSource ? m_realTimeDataSource->channelManager()->units(m_channelId) : QString());
+}
+
+void RealtimeChannelValueModel::channelManagerChannelUnitsChanging(KorvanId id)
+{
+    if (id.raw() == m_channelId)
+        updateUnits();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QQmlPropertyMap>
+#include <QVariant>
+
+#include <utility>
+
+#include "core/PropertyMacros.h"
+#include "core/KorvanId.h"
+
+class RealtimeChannelData;
+
+/// \brief Mirrors every latest value into a property map under "id<raw id>".
+class RealtimeChannelValuesModel : public QObject
+{
+    Q_OBJECT
+    KV_READONLY_PROPERTY(QQmlPropertyMap*, channelValues, nullptr)
+
+public:
+    /// The store is the one meant to feed this model; it is not kept.
+    explicit RealtimeChannelValuesModel(RealtimeChannelData* store, QObject* parent = nullptr);
+
+public slots:
+    void updateChannelValues(qulonglong timestampMonotonic, QList<std::pair<KorvanId, QVariant>> newValues);
+};

@@ -1,8 +1,0 @@
-#include "service/KorvanEnum.h"
-
-QDebug operator<<(QDebug debug, KorvanEnum id)
-{
-    const QDebugStateSaver saver(debug);
-    debug.nospace() << "KorvanEnum(id=" << id.enumId() << ", user=" << id.user() << ')';
-    return debug;
-}

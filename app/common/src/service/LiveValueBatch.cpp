@@ -1,6 +1,0 @@
-#include "service/LiveValueBatch.h"
-
-void registerLiveValueListAlias()
-{
-    qRegisterMetaType<QList<std::pair<KorvanId, QVariant>>>("QVector<QPair<KorvanId,QVariant>>");
-}
