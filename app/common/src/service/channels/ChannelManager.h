@@ -21,6 +21,7 @@
 #include "presenter/channels/EventOnlyFilter.h"
 #include "presenter/channels/ListModelConcatenator.h"
 #include "presenter/channels/PersistentFilter.h"
+#include "service/channels/ChannelDatabase.h"
 #include "service/channels/ChannelDefinition.h"
 #include "service/channels/ChannelManagerCommon.h"
 #include "service/channels/UnitConversion.h"
@@ -120,13 +121,13 @@ public slots:
     void sqlQuery(QString query);
 
 private:
-    [[nodiscard]] QString baseView() const { return m_tablePrefix + QStringLiteral("base"); }
+    [[nodiscard]] QString baseView() const { return m_database.baseView(); }
     void detachQueryResult();
     // Writes the bytes beside the database file, checks them and swaps them in.
     bool replaceDatabaseFile(const QString& filePath, const QByteArray& data,
                              const QStringList& requiredTables);
 
-    QString m_tablePrefix;
+    ChannelDatabase m_database;
     QString m_language;
     QString m_channelsDatabaseFilePath;
     QString m_preferencesDatabaseFilePath;
