@@ -10,6 +10,12 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include "presenter/channels/ChannelListModel.h"
+#include "presenter/channels/ChannelOnlyFilter.h"
+#include "presenter/channels/EnumListModel.h"
+#include "presenter/channels/EventOnlyFilter.h"
+#include "presenter/channels/ListModelConcatenator.h"
+#include "presenter/channels/PersistentFilter.h"
 #include "service/channels/SqliteFileReplacement.h"
 
 namespace {
