@@ -13,6 +13,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchApplication.h"
+#include "presenter/channels/ChannelListModel.h"
 #include "service/channels/ChannelManager.h"
 
 namespace {

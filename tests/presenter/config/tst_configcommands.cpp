@@ -8,6 +8,9 @@
 #include "constants.pb.h"
 
 #include <QApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSize>
 #include <QtTest>
 
@@ -386,6 +389,31 @@ private slots:
         presenter.modify(Cmd::DBCExport, QStringLiteral("layers[0]"), QStringLiteral("file:///tmp/x.dbc"));
         QCOMPARE(doc->layers_size(), 3);
         QCOMPARE(doc->iteration(), 2u);
+    }
+
+    void qmlChoosesTheDocumentByType()
+    {
+        ConfigurationPresenter::registerQmlTypes();
+        ConfigurationPresenter presenter(nullptr, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor());
+        presenter.setBinaryClientConfiguration(fromText<cfgtest::DeviceConfig>("layers { name: 'client' }"));
+        presenter.setBinaryDeviceConfiguration(fromText<cfgtest::DeviceConfig>("layers { name: 'device' }"));
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("config"), &presenter);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\n"
+                          "import Korvan 1.0\n"
+                          "QtObject {\n"
+                          "  readonly property var types: [ConfigurationPresenter.Volatile, ConfigurationPresenter.Function,\n"
+                          "                                ConfigurationPresenter.Device, ConfigurationPresenter.Client]\n"
+                          "  readonly property var client: config.read('layers[0].name', ConfigurationPresenter.Client)\n"
+                          "  readonly property var device: config.read('layers[0].name', ConfigurationPresenter.Device)\n"
+                          "}\n",
+                          QUrl());
+        const std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("types").toList(), (QVariantList{0, 1, 2, 3}));
+        QCOMPARE(object->property("client").toString(), QStringLiteral("client"));
+        QCOMPARE(object->property("device").toString(), QStringLiteral("device"));
     }
 };
 

@@ -11,6 +11,9 @@
 
 #include "TestEnvironment.h"
 #include "TinyChannelDatabase.h"
+#include "presenter/channels/ChannelListModel.h"
+#include "presenter/channels/EnumListModel.h"
+#include "presenter/channels/ListModelConcatenator.h"
 #include "service/channels/ChannelManager.h"
 
 using namespace vireloop::test;

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-ConfigRoot::ConfigRoot(ConfigurationPresenter::ConfigType type, QString packageName,
+ConfigRoot::ConfigRoot(ConfigTypes::ConfigType type, QString packageName,
                        const google::protobuf::EnumDescriptor* enumAnchor, QObject* parent)
     : QObject(parent)
     , m_packageName(std::move(packageName))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigurationPresenter.h"
+#include "ConfigType.h"
 
 #include <QObject>
 #include <QString>
@@ -37,7 +37,7 @@ class ConfigRoot : public QObject
     Q_PROPERTY(google::protobuf::Message* message READ message NOTIFY messageChanged)
 
 public:
-    ConfigRoot(ConfigurationPresenter::ConfigType type, QString packageName,
+    ConfigRoot(ConfigTypes::ConfigType type, QString packageName,
                const google::protobuf::EnumDescriptor* enumAnchor, QObject* parent);
 
     [[nodiscard]] google::protobuf::Message* message() const { return m_message.get(); }
@@ -48,7 +48,7 @@ public:
     void setMessage(std::shared_ptr<google::protobuf::Message> message);
     void clear();
 
-    [[nodiscard]] ConfigurationPresenter::ConfigType type() const { return m_type; }
+    [[nodiscard]] ConfigTypes::ConfigType type() const { return m_type; }
     [[nodiscard]] QString packageName() const { return m_packageName; }
     [[nodiscard]] const google::protobuf::EnumDescriptor* enumAnchor() const { return m_enumAnchor; }
 
@@ -71,7 +71,7 @@ private:
     QString m_packageName;
     const google::protobuf::EnumDescriptor* m_enumAnchor = nullptr;
     std::shared_ptr<google::protobuf::Message> m_message;
-    ConfigurationPresenter::ConfigType m_type;
+    ConfigTypes::ConfigType m_type;
 };
 
 template <typename Model>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfigType.h"
 #include "ConfigurationCommand.h"
 #include "core/PropertyMacros.h"
 
@@ -51,13 +52,11 @@ class ConfigurationPresenter : public QObject
     KV_READONLY_PROPERTY(ConfigRoot*, clientRoot, nullptr)
 
 public:
-    enum ConfigType {
-        Volatile = 0,
-        Function = 1,
-        Device = 2,
-        Client = 3,
-    };
-    Q_ENUM(ConfigType)
+    using ConfigType = ConfigTypes::ConfigType;
+    using enum ConfigTypes::ConfigType;
+    // Makes the namespace a related meta-object, so QML finds the values on
+    // this type.
+    Q_ENUMS(ConfigTypes::ConfigType)
 
     ConfigurationPresenter(ChannelManager* channels, QString packageName,
                            const google::protobuf::EnumDescriptor* enumAnchor);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConfigurationCommand.h"
-#include "ConfigurationPresenter.h"
+#include "ConfigType.h"
 
 #include <QString>
 #include <QVariant>
@@ -12,9 +12,9 @@ struct UndoEntry
     QString path;
     QVariant value;
     ConfigurationCommand::Cmd cmd = ConfigurationCommand::None;
-    ConfigurationPresenter::ConfigType type = ConfigurationPresenter::Function;
+    ConfigTypes::ConfigType type = ConfigTypes::Function;
     bool groupMarker = false;
 
     [[nodiscard]] static UndoEntry marker() { return {QString(), QVariant(), ConfigurationCommand::None,
-                                                      ConfigurationPresenter::Function, true}; }
+                                                      ConfigTypes::Function, true}; }
 };

@@ -2,23 +2,25 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 
-#include "service/channels/EnumParser.h"
+#include "presenter/channels/ChannelListModel.h"
+#include "presenter/channels/ChannelOnlyFilter.h"
+#include "presenter/channels/EnumListModel.h"
+#include "presenter/channels/EventOnlyFilter.h"
+#include "presenter/channels/ListModelConcatenator.h"
+#include "presenter/channels/PersistentFilter.h"
 #include "service/channels/SqliteFileReplacement.h"
 
 namespace {
 
 constexpr uint kUserEnumBit = 1u << 20;
-constexpr double kTwoPi = 6.283185307179586;
 
 const QString kLoadFailedText =
     QStringLiteral("Unable to load channels. Please try writing to a device, reading back and then saving.");
@@ -28,15 +30,11 @@ QString dataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-double timeConstantOf(double frequencyHz)
-{
-    return frequencyHz == 0.0 ? 0.0 : 1.0 / (kTwoPi * frequencyHz);
-}
-
 } // namespace
 
 ChannelManager::ChannelManager(QString tablePrefix, QString locale, QObject* parent)
     : ChannelManagerCommon(parent)
+    , m_database(std::move(tablePrefix))
 {
     m_fixedChannelsAndEvents = new ChannelListModel(this);
     m_fixedChannels = new ChannelOnlyFilter(this);
@@ -53,7 +51,6 @@ ChannelManager::ChannelManager(QString tablePrefix, QString locale, QObject* par
     m_userEnums = new EnumListModel(this);
     m_queryResult = new QSqlQueryModel(this);
 
-    m_tablePrefix = std::move(tablePrefix);
     m_language = pickLanguage(locale);
     m_channelsDatabaseFilePath = QStringLiteral("%1/device/channels.db").arg(dataFolder());
     m_preferencesDatabaseFilePath = QStringLiteral("%1/channels-prefs.db").arg(dataFolder());
@@ -290,43 +287,7 @@ bool ChannelManager::setupDatabase()
 {
     qInfo() << "Setting up database" << m_channelsDatabaseFilePath;
     closeDatabase();
-    const QString defaultConnection = QString::fromLatin1(QSqlDatabase::defaultConnection);
-    if (QSqlDatabase::contains(defaultConnection))
-        QSqlDatabase::removeDatabase(defaultConnection);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(m_channelsDatabaseFilePath);
-    // SQLite would create a missing file as an empty database, which would then
-    // also stop the shell from seeding the shipped copy on the next start.
-    if (!QFile::exists(m_channelsDatabaseFilePath) || !db.open()) {
-        qInfo() << "Failed to open database : " << m_channelsDatabaseFilePath;
-        return false;
-    }
-
-    QSqlQuery attach(db);
-    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS prefs"));
-    attach.addBindValue(m_preferencesDatabaseFilePath);
-    if (!attach.exec()) {
-        qInfo() << "Prefs attach failed" << attach.lastQuery() << attach.lastError().text();
-        return false;
-    }
-
-    static const QStringList createStatements{
-        QStringLiteral("CREATE TABLE IF NOT EXISTS prefs.units_override (     channel_base_id INTEGER PRIMARY KEY"
-                       "                             NOT NULL,     units_id         INTEGER NOT NULL )"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS prefs.lowpass_filter_override (channel_base_id INTEGER PRIMARY "
-                       "KEY NOT NULL, lowpass_frequency_hz REAL NOT NULL )"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS prefs.decimal_places_override (channel_base_id INTEGER PRIMARY "
-                       "KEY NOT NULL, dec_places_offset INTEGER NOT NULL )"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS prefs.export_enabled (channel_id INTEGER PRIMARY KEY NOT NULL )"),
-    };
-    for (const QString& statement : createStatements) {
-        QSqlQuery create(db);
-        if (!create.exec(statement)) {
-            qInfo() << "Prefs create table failed" << statement << create.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return m_database.open(m_channelsDatabaseFilePath, m_preferencesDatabaseFilePath);
 }
 
 void ChannelManager::detachQueryResult()
@@ -339,9 +300,7 @@ void ChannelManager::detachQueryResult()
 void ChannelManager::closeDatabase()
 {
     detachQueryResult();
-    const QString defaultConnection = QString::fromLatin1(QSqlDatabase::defaultConnection);
-    if (QSqlDatabase::contains(defaultConnection))
-        QSqlDatabase::database(defaultConnection, false).close();
+    m_database.close();
 }
 
 void ChannelManager::loadFixedChannelsFromDatabaseFile()
@@ -380,133 +339,10 @@ void ChannelManager::loadFixedChannelsFromDatabaseFile()
 
 QList<ChannelDefinition> ChannelManager::loadNewChannels(bool* ok)
 {
+    std::optional<QList<ChannelDefinition>> channels = m_database.readChannels(m_language);
     if (ok)
-        *ok = false;
-    QElapsedTimer timer;
-    timer.start();
-    qInfo() << "Loading new channels" << m_tablePrefix;
-    QSqlDatabase db = QSqlDatabase::database();
-
-    QSqlQuery views(db);
-    if (!views.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='view'"))) {
-        qInfo() << "Failed to get view data" << views.lastError().text();
-        return {};
-    }
-    const QString translatedView = m_tablePrefix + QStringLiteral("base_tr");
-    bool translations = false;
-    while (views.next())
-        translations = translations || views.value(0).toString() == translatedView;
-    qInfo() << "Channel database supports translations" << translations;
-
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("PRAGMA table_info(%1)").arg(baseView()))) {
-        qInfo() << probe.lastError().text();
-        return {};
-    }
-    bool hasAccessLevel = false;
-    bool hasNeverStale = false;
-    bool anyColumn = false;
-    while (probe.next()) {
-        anyColumn = true;
-        const QString column = probe.record().value(QStringLiteral("name")).toString();
-        hasAccessLevel = hasAccessLevel || column == QLatin1String("access_level");
-        hasNeverStale = hasNeverStale || column == QLatin1String("never_stale");
-    }
-    if (!anyColumn) {
-        // PRAGMA table_info of a missing table succeeds with no rows.
-        qInfo() << "No such table or view" << baseView();
-        return {};
-    }
-
-    QString statement =
-        QStringLiteral("select %1.qualified_id, %1.name, %1.abbreviation, %1.units, %1.units_id, %1.dec_places, "
-                       "%1.interpolate, %1.lowpass_frequency_hz, %1.is_event, %1.is_string, %1.is_runtime, "
-                       "%1.display_min, %1.display_max, %1.warning_min, %1.warning_max, ");
-    if (hasNeverStale)
-        statement += QStringLiteral("%1.never_stale, ");
-    statement += QStringLiteral("%1.category, %1.quantity, %1.variable_name, %1.enumeration_text, "
-                                "prefs.units_override.units_id override_units_id, "
-                                "prefs.decimal_places_override.dec_places_offset dec_places_offset, ");
-    statement += (hasAccessLevel || translations) ? QStringLiteral("%1.access_level") : QStringLiteral("0 as access_level");
-    statement += QStringLiteral(", prefs.lowpass_filter_override.lowpass_frequency_hz lowpass_frequency_override_hz"
-                                " from %1 LEFT JOIN prefs.units_override on %1.base_id = "
-                                "prefs.units_override.channel_base_id LEFT JOIN prefs.lowpass_filter_override on "
-                                "%1.base_id = prefs.lowpass_filter_override.channel_base_id"
-                                " LEFT JOIN prefs.decimal_places_override on %1.base_id = "
-                                "prefs.decimal_places_override.channel_base_id");
-    if (translations)
-        statement += QStringLiteral(" WHERE %1.language_code = :language");
-    statement.replace(QStringLiteral("%1"), translations ? translatedView : baseView());
-
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(statement);
-    if (translations)
-        query.bindValue(QStringLiteral(":language"), m_language);
-    if (!query.exec()) {
-        qInfo() << statement;
-        qInfo() << query.lastError().text();
-        return {};
-    }
-
-    QList<ChannelDefinition> channels;
-    ChannelDefinition none;
-    none.name = QStringLiteral("NO CHANNEL");
-    none.abbreviation = none.name;
-    channels.append(none);
-
-    const QSqlRecord record = query.record();
-    const auto column = [&record](const char* name) { return record.indexOf(QLatin1String(name)); };
-    const int cId = column("qualified_id"), cName = column("name"), cAbbreviation = column("abbreviation"),
-              cUnits = column("units"), cUnitsId = column("units_id"), cDecPlaces = column("dec_places"),
-              cInterpolate = column("interpolate"), cLowpass = column("lowpass_frequency_hz"),
-              cEvent = column("is_event"), cString = column("is_string"), cRuntime = column("is_runtime"),
-              cDisplayMin = column("display_min"), cDisplayMax = column("display_max"),
-              cWarningMin = column("warning_min"), cWarningMax = column("warning_max"),
-              cNeverStale = column("never_stale"), cCategory = column("category"), cQuantity = column("quantity"),
-              cVariable = column("variable_name"), cEnumText = column("enumeration_text"),
-              cOverrideUnits = column("override_units_id"), cOffset = column("dec_places_offset"),
-              cAccess = column("access_level"), cLowpassOverride = column("lowpass_frequency_override_hz");
-    const auto text = [&query](int c) { return query.value(c).toString().trimmed(); };
-
-    while (query.next()) {
-        ChannelDefinition c;
-        c.id = KorvanId(static_cast<KorvanId::Raw>(query.value(cId).toInt()));
-        if (c.id.raw() == 0)
-            continue;
-        c.name = text(cName);
-        c.abbreviation = text(cAbbreviation);
-        c.baseUnits = text(cUnits);
-        c.baseUnitsId = query.value(cUnitsId).toUInt();
-        c.baseDecPlaces = query.value(cDecPlaces).toInt();
-        c.interpolate = query.value(cInterpolate).toBool();
-        c.lowpassFrequencyHz = query.value(cLowpass).toDouble();
-        c.isEvent = query.value(cEvent).toBool();
-        c.isString = query.value(cString).toBool();
-        c.isRuntime = query.value(cRuntime).toBool();
-        c.displayMin = query.value(cDisplayMin).toDouble();
-        c.displayMax = query.value(cDisplayMax).toDouble();
-        c.warningMin = query.value(cWarningMin).toDouble();
-        c.warningMax = query.value(cWarningMax).toDouble();
-        c.neverStale = cNeverStale >= 0 && query.value(cNeverStale).toBool();
-        c.category = text(cCategory);
-        c.quantity = text(cQuantity);
-        c.variableName = text(cVariable);
-        c.enumerationText = EnumParser::parseToMap(text(cEnumText));
-        c.overrideUnitsId = query.value(cOverrideUnits).toUInt();
-        c.decPlacesOffset = query.value(cOffset).toInt();
-        c.accessLevel = query.value(cAccess).toInt();
-        c.lowpassFrequencyOverrideHz = query.value(cLowpassOverride).toDouble();
-        c.effectiveLowpassFrequencyHz =
-            c.lowpassFrequencyOverrideHz != 0.0 ? c.lowpassFrequencyOverrideHz : c.lowpassFrequencyHz;
-        c.timeConstant = timeConstantOf(c.effectiveLowpassFrequencyHz);
-        channels.append(std::move(c));
-    }
-
-    qInfo() << "Loaded New Database in" << timer.elapsed() << "number of channels" << channels.size();
-    if (ok)
-        *ok = true;
-    return channels;
+        *ok = channels.has_value();
+    return channels ? std::move(*channels) : QList<ChannelDefinition>();
 }
 
 void ChannelManager::loadFixedEnums()
@@ -514,47 +350,12 @@ void ChannelManager::loadFixedEnums()
     m_fixedEnumValues.clear();
     m_fixedEnumNames.clear();
     m_fixedEnumShortNames.clear();
-    QSqlDatabase db = QSqlDatabase::database();
-
-    QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='enums'"))) {
-        qInfo() << "Failed to check for enums table:" << check.lastError().text();
+    std::optional<ChannelEnumTables> enums = m_database.readEnums();
+    if (!enums)
         return;
-    }
-    if (!check.next()) {
-        qInfo() << "Enums table does not exist in database";
-        return;
-    }
-    qInfo() << "Enums table found, querying data...";
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT id, name, definition FROM enums"))) {
-        qInfo() << "Failed to load enums from database:" << query.lastError().text();
-        return;
-    }
-    int count = 0;
-    while (query.next()) {
-        const uint id = query.value(0).toUInt();
-        const QString name = query.value(1).toString().trimmed();
-        const QString definition = query.value(2).toString().trimmed();
-        if (id == 0 || definition.isEmpty()) {
-            qInfo() << "Skipping enum with ID" << id << "(empty definition)";
-            continue;
-        }
-        QMap<int, QString> values;
-        QMap<int, QString> shortNames;
-        for (const EnumParser::Entry& e : EnumParser::parse(definition)) {
-            values.insert(e.value, e.name);
-            if (!e.shortName.isEmpty())
-                shortNames.insert(e.value, e.shortName);
-        }
-        const uint key = id & 0xFFFFFu;
-        m_fixedEnumValues.insert(key, values);
-        if (!shortNames.isEmpty())
-            m_fixedEnumShortNames.insert(key, shortNames);
-        m_fixedEnumNames.insert(key, name.isEmpty() ? QStringLiteral("Enum %1").arg(id) : name);
-        ++count;
-    }
-    qInfo() << "Loaded" << count << "fixed enums from database";
+    m_fixedEnumValues = std::move(enums->values);
+    m_fixedEnumNames = std::move(enums->names);
+    m_fixedEnumShortNames = std::move(enums->shortNames);
     m_fixedEnums->setEnums(m_fixedEnumValues, m_fixedEnumNames, m_fixedEnumShortNames);
     qInfo() << "Fixed enums model updated with" << m_fixedEnums->rowCount() << "items";
 }
@@ -585,14 +386,8 @@ void ChannelManager::applyUnitOverrides(QList<ChannelDefinition>& channels) cons
 
 void ChannelManager::reloadExportEnabled()
 {
-    QSqlQuery query(QSqlDatabase::database());
-    if (!query.exec(QStringLiteral("SELECT channel_id FROM prefs.export_enabled"))) {
-        qInfo() << "Failed to get exported channels" << query.lastError().text();
-        return;
-    }
-    m_exportEnabled.clear();
-    while (query.next())
-        m_exportEnabled.insert(KorvanId(query.value(0).toUInt()));
+    if (std::optional<QSet<KorvanId>> exported = m_database.readExportEnabled())
+        m_exportEnabled = std::move(*exported);
 }
 
 void ChannelManager::sqlQuery(QString query)

@@ -15,15 +15,25 @@
 #include <QStringListModel>
 
 #include "core/PropertyMacros.h"
-#include "presenter/channels/ChannelListModel.h"
-#include "presenter/channels/ChannelOnlyFilter.h"
-#include "presenter/channels/EnumListModel.h"
-#include "presenter/channels/EventOnlyFilter.h"
-#include "presenter/channels/ListModelConcatenator.h"
-#include "presenter/channels/PersistentFilter.h"
+#include "service/channels/ChannelDatabase.h"
 #include "service/channels/ChannelDefinition.h"
 #include "service/channels/ChannelManagerCommon.h"
 #include "service/channels/UnitConversion.h"
+
+// The item models the catalogue publishes; moc needs their full types for
+// the properties, users of this header do not.
+class ChannelListModel;
+class ChannelOnlyFilter;
+class EnumListModel;
+class EventOnlyFilter;
+class ListModelConcatenator;
+class PersistentFilter;
+Q_MOC_INCLUDE("presenter/channels/ChannelListModel.h")
+Q_MOC_INCLUDE("presenter/channels/ChannelOnlyFilter.h")
+Q_MOC_INCLUDE("presenter/channels/EnumListModel.h")
+Q_MOC_INCLUDE("presenter/channels/EventOnlyFilter.h")
+Q_MOC_INCLUDE("presenter/channels/ListModelConcatenator.h")
+Q_MOC_INCLUDE("presenter/channels/PersistentFilter.h")
 
 // \brief The channel catalogue: every channel and event definition of the
 // channel database (with the user's preference overrides) and of the device
@@ -120,13 +130,13 @@ public slots:
     void sqlQuery(QString query);
 
 private:
-    [[nodiscard]] QString baseView() const { return m_tablePrefix + QStringLiteral("base"); }
+    [[nodiscard]] QString baseView() const { return m_database.baseView(); }
     void detachQueryResult();
     // Writes the bytes beside the database file, checks them and swaps them in.
     bool replaceDatabaseFile(const QString& filePath, const QByteArray& data,
                              const QStringList& requiredTables);
 
-    QString m_tablePrefix;
+    ChannelDatabase m_database;
     QString m_language;
     QString m_channelsDatabaseFilePath;
     QString m_preferencesDatabaseFilePath;

@@ -1,0 +1,2 @@
+#include "presenter/Model.h"
+#include "view/Item.h"

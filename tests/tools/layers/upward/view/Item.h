@@ -1,0 +1,4 @@
+#pragma once
+
+#include "presenter/Model.h"
+#include "core/Id.h"
