@@ -1,7 +1,8 @@
 # Every external package, found once for the whole tree.
+# Qt's ShaderTools and LinguistTools give the shader and translation build steps.
 find_package(Qt6 6.4 REQUIRED COMPONENTS
-  Core Gui Widgets Qml Quick QuickControls2 Network WebSockets Multimedia Sql
-  OpenGL PrintSupport Positioning Test QuickTest ShaderTools LinguistTools Core5Compat)
+  Core Gui Widgets Qml Quick Network WebSockets Multimedia Sql
+  Test QuickTest ShaderTools LinguistTools)
 find_package(Qt6Keychain REQUIRED)
 find_package(Protobuf REQUIRED)
 find_package(gRPC CONFIG REQUIRED)
@@ -12,6 +13,5 @@ find_package(Boost REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
-pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 
 qt_standard_project_setup()

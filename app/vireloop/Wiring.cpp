@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QtDebug>
+
+#include <initializer_list>
 
 #include "live/LiveDataFilter.h"
 #include "live/LiveDataMux.h"
@@ -28,8 +32,30 @@
 namespace wiring {
 
 namespace {
+
 constexpr int kToastMs = 6000;
+
+// Each named setting is copied into the client, and the client's later
+// changes go back through the settings' set_<name> slot, one property after
+// the other. Both sides declare the property under the same name, after the
+// KV_PROPERTY convention.
+void copyAndConnectBack(SettingsPresenter& settings, QObject& client, std::initializer_list<const char*> names)
+{
+    const QMetaObject& stored = *settings.metaObject();
+    const QMetaObject& running = *client.metaObject();
+    for (const char* name : names) {
+        const QMetaProperty setting = stored.property(stored.indexOfProperty(name));
+        const QMetaProperty property = running.property(running.indexOfProperty(name));
+        const QByteArray storeSignature = "set_" + QByteArray(name) + '(' + setting.typeName() + ')';
+        const QMetaMethod store = stored.method(stored.indexOfSlot(storeSignature.constData()));
+        Q_ASSERT_X(property.isWritable() && property.hasNotifySignal() && store.isValid(), "copyAndConnectBack",
+                   name);
+        property.write(&client, setting.read(&settings));
+        QObject::connect(&client, property.notifySignal(), &settings, store);
+    }
 }
+
+} // namespace
 
 void showConnectionToast(const QString& label, bool connected)
 {
@@ -46,14 +72,7 @@ void showErrorToast(const QString& prefix, const QString& error)
 
 void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& client)
 {
-    client.set_host(settings.host());
-    QObject::connect(&client, &TelemetryClient::hostChanged, &settings, &SettingsPresenter::set_host);
-    client.set_username(settings.username());
-    QObject::connect(&client, &TelemetryClient::usernameChanged, &settings, &SettingsPresenter::set_username);
-    client.set_password(settings.password());
-    QObject::connect(&client, &TelemetryClient::passwordChanged, &settings, &SettingsPresenter::set_password);
-    client.set_useSSL(settings.useSSL());
-    QObject::connect(&client, &TelemetryClient::useSSLChanged, &settings, &SettingsPresenter::set_useSSL);
+    copyAndConnectBack(settings, client, {"host", "username", "password", "useSSL"});
 }
 
 void connectTelemetryToasts(TelemetryClient& client)
@@ -68,33 +87,13 @@ void connectTelemetryToasts(TelemetryClient& client)
 
 void connectVoiceSettings(SettingsPresenter& settings, VoiceClient& client)
 {
-    client.set_voiceHost(settings.voiceHost());
-    QObject::connect(&client, &VoiceClient::voiceHostChanged, &settings, &SettingsPresenter::set_voiceHost);
-    client.set_voiceUsername(settings.voiceUsername());
-    QObject::connect(&client, &VoiceClient::voiceUsernameChanged, &settings, &SettingsPresenter::set_voiceUsername);
-    client.set_voicePassword(settings.voicePassword());
-    QObject::connect(&client, &VoiceClient::voicePasswordChanged, &settings, &SettingsPresenter::set_voicePassword);
-    client.set_voiceUseSSL(settings.voiceUseSSL());
-    QObject::connect(&client, &VoiceClient::voiceUseSSLChanged, &settings, &SettingsPresenter::set_voiceUseSSL);
-    client.set_pushToTalkMode(settings.pushToTalkMode());
-    QObject::connect(&client, &VoiceClient::pushToTalkModeChanged, &settings, &SettingsPresenter::set_pushToTalkMode);
-    client.set_voicePriority(settings.voicePriority());
-    QObject::connect(&client, &VoiceClient::voicePriorityChanged, &settings, &SettingsPresenter::set_voicePriority);
+    copyAndConnectBack(settings, client,
+                       {"voiceHost", "voiceUsername", "voicePassword", "voiceUseSSL", "pushToTalkMode", "voicePriority"});
 }
 
 void connectTextSettings(SettingsPresenter& settings, TextClient& client)
 {
-    client.set_textHost(settings.textHost());
-    QObject::connect(&client, &TextClient::textHostChanged, &settings, &SettingsPresenter::set_textHost);
-    client.set_textDisplayName(settings.textDisplayName());
-    QObject::connect(&client, &TextClient::textDisplayNameChanged, &settings,
-                     &SettingsPresenter::set_textDisplayName);
-    client.set_textUsername(settings.textUsername());
-    QObject::connect(&client, &TextClient::textUsernameChanged, &settings, &SettingsPresenter::set_textUsername);
-    client.set_textPassword(settings.textPassword());
-    QObject::connect(&client, &TextClient::textPasswordChanged, &settings, &SettingsPresenter::set_textPassword);
-    client.set_textUseSSL(settings.textUseSSL());
-    QObject::connect(&client, &TextClient::textUseSSLChanged, &settings, &SettingsPresenter::set_textUseSSL);
+    copyAndConnectBack(settings, client, {"textHost", "textDisplayName", "textUsername", "textPassword", "textUseSSL"});
 }
 
 void connectVoiceAudioStart(VoiceClient& client)

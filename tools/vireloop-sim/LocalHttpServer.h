@@ -10,6 +10,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -33,7 +34,9 @@ struct HttpRequest
 // refuse it with an HTTP status before any WebSocket exists.
 //
 // The handler sees every request head and either answers it with respond()
-// or hands the connection on with acceptWebSocket().
+// or hands the connection on with acceptWebSocket(). Heads that cannot be
+// read never reach it: a malformed one gets 400, one over 64 KiB gets 431,
+// and a connection whose head is not complete after 10 s is dropped.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
@@ -49,20 +52,26 @@ public:
     [[nodiscard]] quint16 port() const;
     // "127.0.0.1:<port>", as a user types it into a host setting.
     [[nodiscard]] QString hostAndPort() const;
+    [[nodiscard]] QString errorString() const;
 
-    // Answers with the status and body and closes the connection.
+    // Answers with the status and body and closes the connection. No
+    // Content-Type line when contentType is empty; extraHeaders are complete
+    // "Name: value\r\n" lines.
     static void respond(QTcpSocket* connection, int status, const QByteArray& body,
-                        const QByteArray& contentType = QByteArrayLiteral("application/json"));
+                        const QByteArray& contentType = QByteArrayLiteral("application/json"),
+                        const QByteArray& extraHeaders = {});
 
     // Completes the WebSocket handshake; webSocketConnected follows.
     void acceptWebSocket(QTcpSocket* connection, const HttpRequest& request);
 
 signals:
     void webSocketConnected(QWebSocket* socket, sim::HttpRequest request);
+    // A head that could not be read, answered with this status.
+    void refused(int status);
 
 private:
     void onNewConnection();
-    void onReadyRead(QTcpSocket* connection);
+    void onReadyRead(QTcpSocket* connection, QTimer* headTimeout);
 
     Handler m_handler;
     QTcpServer* m_server;

@@ -2,21 +2,16 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QString>
 
-#include <memory>
-
+#include "LocalHttpServer.h"
 #include "VehicleSimulator.h"
 
-class QTcpServer;
 class QTcpSocket;
 class QTimer;
 class QWebSocket;
-class QWebSocketServer;
 
 namespace sim {
 
@@ -47,11 +42,11 @@ public:
     ~TelemetryService() override;
 
     // Listens on 127.0.0.1 only; port 0 picks a free port.
-    [[nodiscard]] bool listen(quint16 port = 0);
-    [[nodiscard]] quint16 port() const;
+    [[nodiscard]] bool listen(quint16 port = 0) { return m_http.listen(port); }
+    [[nodiscard]] quint16 port() const { return m_http.port(); }
     // What a person types as the client's host setting: "127.0.0.1:<port>".
-    [[nodiscard]] QString host() const;
-    [[nodiscard]] QString errorString() const;
+    [[nodiscard]] QString host() const { return m_http.hostAndPort(); }
+    [[nodiscard]] QString errorString() const { return m_http.errorString(); }
     [[nodiscard]] const Options& options() const { return m_options; }
 
     // A paused service keeps its subscribers but sends nothing.
@@ -62,8 +57,8 @@ public:
     [[nodiscard]] int subscriberCount() const { return int(m_subscribers.size()); }
 
     // The request line's path and the headers of the last handshake, accepted or not.
-    [[nodiscard]] QString lastRequestPath() const { return m_lastPath; }
-    [[nodiscard]] QByteArray lastRequestHeader(const QByteArray& name) const;
+    [[nodiscard]] QString lastRequestPath() const { return m_lastRequest.url.path(); }
+    [[nodiscard]] QByteArray lastRequestHeader(const QByteArray& name) const { return m_lastRequest.header(name); }
 
     // Sends one binary message, as it is, to every subscriber.
     void sendFrame(const QByteArray& frame);
@@ -77,23 +72,20 @@ signals:
     void rejected(int status);
 
 private:
-    void onNewTcpConnection();
-    void onHandshakeBytes(QTcpSocket* socket);
-    void reject(QTcpSocket* socket, int status, const char* reason);
-    void onNewSubscriber();
+    void handle(QTcpSocket* connection, const HttpRequest& request);
+    void reject(QTcpSocket* connection, int status);
+    void subscribe(QWebSocket* subscriber);
     void streamTick();
 
     Options m_options;
-    QTcpServer* m_tcpServer = nullptr;
-    QWebSocketServer* m_webSocketServer = nullptr;
+    LocalHttpServer m_http;
     QTimer* m_streamTimer = nullptr;
     QList<QWebSocket*> m_subscribers;
     VehicleSimulator m_simulator;
     QElapsedTimer m_clock;
     qint64 m_lastTickMs = 0;
     bool m_paused = false;
-    QString m_lastPath;
-    QList<QPair<QByteArray, QByteArray>> m_lastHeaders;
+    HttpRequest m_lastRequest;
 };
 
 } // namespace sim

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <numbers>
 
-
 #include <opus/opus.h>
 
 namespace sim {
@@ -18,32 +17,17 @@ constexpr int FrameSamples = 320;
 }
 
 VoiceService::VoiceService(QObject* parent)
-    : QObject(parent)
-    , m_http([this](QTcpSocket* connection, const HttpRequest& request) { handle(connection, request); })
+    : WebSocketService(QStringLiteral("vehicle"), QStringLiteral("voice-secret"), parent)
     , m_toneTimer(new QTimer(this))
 {
     m_toneTimer->setInterval(20);
     connect(m_toneTimer, &QTimer::timeout, this, &VoiceService::sendTone);
-    connect(&m_http, &LocalHttpServer::webSocketConnected, this, &VoiceService::join);
 }
 
 VoiceService::~VoiceService()
 {
-    for (QWebSocket* member : std::as_const(m_members))
-        member->disconnect(this);
     if (m_toneEncoder)
         opus_encoder_destroy(m_toneEncoder);
-}
-
-bool VoiceService::listen(quint16 port)
-{
-    return m_http.listen(port);
-}
-
-void VoiceService::setCredentials(const QString& username, const QString& password)
-{
-    m_username = username;
-    m_password = password;
 }
 
 void VoiceService::setMode(Mode mode)
@@ -67,18 +51,16 @@ void VoiceService::handle(QTcpSocket* connection, const HttpRequest& request)
         LocalHttpServer::respond(connection, 404, {});
         return;
     }
-    if (request.header("x-service-type") != "voice"
-        || request.header("authorization") != bearer(m_username, m_password)) {
+    if (request.header("x-service-type") != "voice" || !authorized(request)) {
         LocalHttpServer::respond(connection, 401, R"({"error":"Invalid credentials"})");
         return;
     }
-    m_http.acceptWebSocket(connection, request);
+    acceptMember(connection, request);
 }
 
 void VoiceService::join(QWebSocket* socket, const HttpRequest& request)
 {
     m_lastRequest = request;
-    m_members.append(socket);
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray& packet) {
         m_received.append(packet);
         emit packetReceived(packet);
@@ -86,25 +68,13 @@ void VoiceService::join(QWebSocket* socket, const HttpRequest& request)
             return;
         QTimer::singleShot(m_echoDelayMs, socket, [socket, packet] { socket->sendBinaryMessage(packet); });
     });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-        m_members.removeOne(socket);
-        socket->deleteLater();
-        emit memberLeft();
-    });
     emit memberJoined();
 }
 
 void VoiceService::sendToAll(const QByteArray& packet)
 {
-    for (QWebSocket* member : std::as_const(m_members))
-        member->sendBinaryMessage(packet);
-}
-
-void VoiceService::closeAll()
-{
-    const QList<QWebSocket*> members = m_members;
-    for (QWebSocket* member : members)
-        member->close(QWebSocketProtocol::CloseCodeNormal);
+    for (const Member& member : members())
+        member.socket->sendBinaryMessage(packet);
 }
 
 void VoiceService::sendTone()
