@@ -133,6 +133,9 @@ Rectangle {
                 LiveDataPanel {
                     id: liveDataPanel
                     SplitView.minimumHeight: 200
+                    // Leaves the event panel below its minimum height.
+                    SplitView.maximumHeight: Math.max(SplitView.minimumHeight,
+                        drawerSplit.height - liveEventPanel.SplitView.minimumHeight - drawerSplit.handleThickness)
                     SplitView.preferredHeight: root._settings?.liveValuesListHeight ?? 400
                     model: root._liveData
                     channelManager: root._channels
@@ -162,6 +165,8 @@ Rectangle {
     KvToastOverlay {
         id: toastOverlay
         anchors.fill: parent
+        // The bell stays left of the drawer, clear of its "Clear" button.
+        bellRightMargin: 16 + drawer.width
     }
 
     Connections {
