@@ -138,6 +138,40 @@ Item {
             verify(track.checked)
         }
 
+        // One choice of several shows a round mark, a setting that is on or
+        // off a check box.
+        function test_radio_entries_and_check_entries_data() {
+            return [
+                { tag: "language", menus: () => [menu.fileMenu, menu.fileMenu.itemAt(menu.fileMenu.count - 3).subMenu],
+                  radio: true },
+                { tag: "window count", menus: () => [menu.viewMenu, menu.viewMenu.itemAt(2).subMenu], radio: true },
+                { tag: "type", menus: () => [menu.viewMenu, menu.viewMenu.itemAt(3).subMenu], radio: true },
+                { tag: "connect waypoints", menus: () => [menu.viewMenu], only: "connectWaypoints", radio: false }
+            ]
+        }
+
+        function test_radio_entries_and_check_entries(data) {
+            const menus = data.menus()
+            for (const opened of menus) {
+                opened.open()
+                tryVerify(() => opened.opened)
+            }
+            const shown = menus[menus.length - 1]
+            let checkable = 0
+            for (let i = 0; i < shown.count; ++i) {
+                const item = shown.itemAt(i)
+                if (!item.checkable || (data.only && item.objectName !== data.only))
+                    continue
+                ++checkable
+                compare(findChild(item, "menuRadioMark").visible, data.radio, item.text)
+                compare(findChild(item, "menuCheckBox").visible, !data.radio, item.text)
+            }
+            verify(checkable > 0)
+            for (const opened of menus.reverse())
+                opened.close()
+            tryVerify(() => !menus[0].visible)
+        }
+
         function test_language_and_window_count() {
             settingsPresenter.locale = "de_DE"
             const languageEntry = menu.fileMenu.itemAt(menu.fileMenu.count - 3)
