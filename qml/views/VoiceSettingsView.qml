@@ -170,13 +170,17 @@ SettingsPanel {
         onToggled: if (view.client) view.client.pushToTalkMode = checked
     }
     Row {
+        objectName: "pttKeyRow"
         spacing: Style.dimensionSpacing
         enabled: pttMode.checked && pttMode.enabled
+        // A key cannot be captured while the row is off.
+        onEnabledChanged: if (!enabled) view.listening = false
 
         KvText {
             width: 120
             height: 32
             verticalAlignment: Text.AlignVCenter
+            opacity: parent.enabled ? Style.opacityEnabled : Style.opacityDisabled
             text: qsTr("PTT Key:")
         }
         Rectangle {
@@ -184,6 +188,7 @@ SettingsPanel {
             objectName: "pttKeyBox"
             width: 150
             height: 32
+            opacity: enabled ? Style.opacityEnabled : Style.opacityDisabled
             color: Style.colorControl
             border.width: 1
             border.color: keyBox.activeFocus ? Style.colorPrimary : Style.colorBorder
