@@ -9,6 +9,7 @@ SplitView {
     readonly property int handleThickness: 4
 
     handle: Rectangle {
+        objectName: "splitHandle"
         implicitWidth: control.handleThickness
         implicitHeight: control.handleThickness
         color: T.SplitHandle.pressed ? Style.colorForegroundPressed
