@@ -28,13 +28,7 @@ Rectangle {
     readonly property var _liveData: typeof liveDataListModel !== "undefined" ? liveDataListModel : null
     readonly property var _liveEvents: typeof liveEventListModel !== "undefined" ? liveEventListModel : null
 
-    // Bumped on every free-form settings write, so bindings on free-form keys
-    // follow keys that did not exist when they were first read.
-    property int _customRevision: 0
-    readonly property string windowType: {
-        _customRevision
-        return WindowSettings.windowType(_settings, _windowIndex) ?? ""
-    }
+    readonly property string windowType: WindowSettings.windowType(_settings, _windowIndex) ?? ""
     readonly property alias titleBar: titleBar
     readonly property alias mainMenu: mainMenu
     readonly property alias statusBar: statusBar
@@ -174,9 +168,6 @@ Rectangle {
         ignoreUnknownSignals: true
         function onLiveDrawerClosedChanged(closed) {
             drawer.isClosed = closed
-        }
-        function onPropertyWritten(name) {
-            ++root._customRevision
         }
     }
 }

@@ -126,16 +126,22 @@ Item {
         }
 
         function test_window_type_of_a_window_without_a_property() {
-            menu.windowType = "plots"
+            menu.windowType = ""
             const typeMenu = menu.viewMenu.itemAt(3).subMenu
             const track = typeMenu.itemAt(2)
             compare(track.text, "Track")
+            for (let i = 0; i < typeMenu.count; ++i)
+                verify(!typeMenu.itemAt(i).checked)
+            track.triggered()
+            compare(settingsPresenter.read("windowType5"), undefined)
+            verify(!track.checked)
+            menu.windowIndex = 1
+            menu.windowType = "plots"
             verify(typeMenu.itemAt(1).checked)
             track.triggered()
-            compare(settingsPresenter.read("windowType5"), "track")
-            verify(!track.checked)
-            menu.windowType = "track"
-            verify(track.checked)
+            compare(settingsPresenter.windowType1, "track")
+            settingsPresenter.windowType1 = "plots"
+            menu.windowIndex = 5
         }
 
         // One choice of several shows a round mark, a setting that is on or

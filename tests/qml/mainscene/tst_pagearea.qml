@@ -110,13 +110,14 @@ Item {
             area.windowIndex = 0
         }
 
-        function test_windows_without_a_setting_keep_a_free_form_type() {
-            compare(WindowSettings.windowType(settingsPresenter, 6), "plots")
+        function test_windows_without_a_setting_have_no_type() {
+            compare(WindowSettings.windowType(settingsPresenter, 6), "")
             WindowSettings.setWindowType(settingsPresenter, 6, "track")
-            compare(WindowSettings.windowType(settingsPresenter, 6), "track")
-            compare(settingsPresenter.read("windowType6"), "track")
+            compare(WindowSettings.windowType(settingsPresenter, 6), "")
+            compare(settingsPresenter.read("windowType6"), undefined)
             WindowSettings.setWindowType(settingsPresenter, 1, "grid")
             compare(settingsPresenter.windowType1, "grid")
+            compare(WindowSettings.windowType(settingsPresenter, 1), "grid")
             settingsPresenter.windowType1 = "plots"
         }
     }
