@@ -26,6 +26,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils dbus
   fonts-inter fonts-inter-variable fonts-jetbrains-mono fonts-inconsolata fonts-b612 fonts-liberation2
   fonts-material-design-icons-iconfont
+  # Japanese, Chinese and Korean text (language names) by fontconfig fallback.
+  fonts-noto-cjk
 )
 
 missing=()

@@ -1,8 +1,10 @@
-// The main window at its smallest size, connected to the local telemetry
-// service: every part of the row and the drawer stays on screen.
+// How the main window draws: at its smallest size every part of the row and
+// the drawer stays on screen, and the language names have every glyph.
+#include <QGlyphRun>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 #include "MainWindowFixture.h"
 #include "Startup.h"
@@ -10,7 +12,7 @@
 
 using namespace mainwindow;
 
-class TstMainWindowSize : public QObject
+class TstMainWindowLook : public QObject
 {
     Q_OBJECT
 
@@ -38,9 +40,6 @@ private slots:
         app.telemetry.loginAndConnect();
         QVERIFY(connected.wait(10000));
         QTRY_VERIFY(app.telemetry.dataRateBitPerSecond() > 0);
-
-        QTRY_VERIFY(!window->grabWindow().isNull());
-        QVERIFY(window->grabWindow().save(QStringLiteral(VIRELOOP_SCREENSHOT_SMALL)));
         const QRectF windowRect(QPointF(0, 0), scene->size());
 
         // The event panel keeps its minimum height, and its "Clear" button is
@@ -72,10 +71,48 @@ private slots:
             ++shown;
         }
         QVERIFY(shown >= 8);
+
         app.telemetry.disconnect();
         QTRY_VERIFY(!app.telemetry.connected());
     }
+
+    // Japanese, Chinese and Korean names come from a fallback font; a missing
+    // one would draw them as boxes (glyph 0).
+    void languageNamesHaveEveryGlyph()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml")));
+        MainWindowFixture app;
+        KvQuickView* window = app.open();
+        QVERIFY(window);
+        QObject* mainMenu = child(window->rootObject(), "mainMenu");
+        click(window, containerItem(child(mainMenu, "menuBar"), 0));
+        QObject* fileMenu = child(mainMenu, "fileMenu");
+        QTRY_VERIFY(fileMenu->property("opened").toBool());
+        QQuickItem* languageEntry = containerItem(fileMenu, fileMenu->property("count").toInt() - 3);
+        QObject* languageMenu = child(languageEntry, "subMenu");
+        QVERIFY(languageMenu);
+        click(window, languageEntry);
+        QTRY_VERIFY(languageMenu->property("opened").toBool());
+
+        const int count = languageMenu->property("count").toInt();
+        QCOMPARE(count, 10);
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            auto* label = child(containerItem(languageMenu, i), "contentItem");
+            QVERIFY(label);
+            const QString name = label->property("text").toString();
+            names << name;
+            QTextLayout layout(name, label->property("font").value<QFont>());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            for (const QGlyphRun& run : layout.glyphRuns())
+                QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(name));
+        }
+        for (const char* script : {"日本語", "中文", "한국어"})
+            QVERIFY(names.join(QLatin1Char(' ')).contains(QString::fromUtf8(script)));
+    }
 };
 
-VIRELOOP_TEST_MAIN(TstMainWindowSize)
-#include "tst_mainwindowsize.moc"
+VIRELOOP_TEST_MAIN(TstMainWindowLook)
+#include "tst_mainwindowlook.moc"
