@@ -30,11 +30,12 @@ Rectangle {
         GradientStop { position: 1; color: Style.colorLayer2 }
     }
 
+    // Whole pixels: a layout that cuts the fraction off would cut the text.
     component StateText: KvText {
         Layout.fillWidth: true
         Layout.minimumWidth: 0
-        Layout.preferredWidth: implicitWidth
-        Layout.maximumWidth: implicitWidth
+        Layout.preferredWidth: Math.ceil(implicitWidth)
+        Layout.maximumWidth: Math.ceil(implicitWidth)
         elide: Text.ElideRight
     }
 

@@ -30,16 +30,25 @@ private slots:
         QVERIFY2(app.listening, qPrintable(app.service.errorString()));
         KvQuickView* window = app.open();
         QVERIFY(window);
-        window->resize(window->minimumSize());
-        QTRY_COMPARE(window->size(), QSize(960, 540));
         QQuickItem* scene = window->rootObject();
-        QTRY_COMPARE(scene->size(), QSizeF(960, 540));
+        auto* status = qobject_cast<QQuickItem*>(child(scene, "statusBar"));
 
         // The longest status texts: telemetry connected, with its data rate.
+        // At the opening size they are whole.
         QSignalSpy connected(&app.telemetry, &TelemetryClient::connectedChanged);
         app.telemetry.loginAndConnect();
         QVERIFY(connected.wait(10000));
         QTRY_VERIFY(app.telemetry.dataRateBitPerSecond() > 0);
+        QCOMPARE(window->width(), 1400);
+        for (const char* name : {"telemetryStatus", "voiceStatus", "chatStatus"}) {
+            auto* text = status->findChild<QQuickItem*>(QLatin1String(name));
+            QVERIFY(text);
+            QTRY_VERIFY2(!text->property("truncated").toBool(), name);
+        }
+
+        window->resize(window->minimumSize());
+        QTRY_COMPARE(window->size(), QSize(960, 540));
+        QTRY_COMPARE(scene->size(), QSizeF(960, 540));
         const QRectF windowRect(QPointF(0, 0), scene->size());
 
         // The event panel keeps its minimum height, and its "Clear" button is
@@ -59,7 +68,6 @@ private slots:
 
         // The status bar fills the right half of its row and every one of its
         // controls stays inside it.
-        auto* status = qobject_cast<QQuickItem*>(child(scene, "statusBar"));
         const QRectF statusRect = sceneRect(status);
         QCOMPARE(statusRect.left(), 480.);
         QCOMPARE(statusRect.right(), 960.);
