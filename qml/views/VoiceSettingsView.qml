@@ -52,6 +52,11 @@ SettingsPanel {
         listening = false
     }
 
+    // A text of a row that can be switched off; it fades with the row.
+    component RowText: KvText {
+        opacity: enabled ? Style.opacityEnabled : Style.opacityDisabled
+    }
+
     label: qsTr("Voice Settings")
 
     KvText {
@@ -107,7 +112,7 @@ SettingsPanel {
         spacing: Style.dimensionSpacing
         enabled: !view._locked
 
-        KvText {
+        RowText {
             width: 120
             height: Style.dimensionControlImplicitHeight
             verticalAlignment: Text.AlignVCenter
@@ -125,12 +130,12 @@ SettingsPanel {
             value: view.client?.voicePriority ?? 5
             onMoved: if (view.client) view.client.voicePriority = Math.round(value)
         }
-        KvText {
+        RowText {
             height: Style.dimensionControlImplicitHeight
             verticalAlignment: Text.AlignVCenter
             text: String(Math.round(priority.value))
         }
-        KvText {
+        RowText {
             height: Style.dimensionControlImplicitHeight
             verticalAlignment: Text.AlignVCenter
             text: qsTr("(0=highest, 10=lowest)")
@@ -176,11 +181,10 @@ SettingsPanel {
         // A key cannot be captured while the row is off.
         onEnabledChanged: if (!enabled) view.listening = false
 
-        KvText {
+        RowText {
             width: 120
             height: 32
             verticalAlignment: Text.AlignVCenter
-            opacity: parent.enabled ? Style.opacityEnabled : Style.opacityDisabled
             text: qsTr("PTT Key:")
         }
         Rectangle {

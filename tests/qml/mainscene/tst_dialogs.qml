@@ -148,7 +148,8 @@ Item {
         }
 
         // The key row is off, and looks it, while voice is connected or
-        // push-to-talk is off; a connection ends listening.
+        // push-to-talk is off; a connection ends listening. The priority row
+        // looks off while connected too.
         function test_key_row_follows_connection_and_mode() {
             standIns.voiceClient.pushToTalkMode = true
             const view = createTemporaryObject(voiceView, root)
@@ -163,6 +164,9 @@ Item {
             compare(view.keyBox.opacity, Style.opacityDisabled)
             compare(row.children[0].opacity, Style.opacityDisabled)
             compare(child(view, "pttRebind").opacity, Style.opacityDisabled)
+            const priorityRow = child(view, "priority").parent
+            for (let i = 0; i < priorityRow.children.length; ++i)
+                compare(priorityRow.children[i].opacity, Style.opacityDisabled)
             mouseClick(view.keyBox)
             verify(!view.listening)
             standIns.voiceClient.connected = false
