@@ -127,7 +127,7 @@ Rectangle {
                 LiveDataPanel {
                     id: liveDataPanel
                     SplitView.minimumHeight: 200
-                    // Leaves the event panel below its minimum height.
+                    // Leaves room below for the event panel's minimum height.
                     SplitView.maximumHeight: Math.max(SplitView.minimumHeight,
                         drawerSplit.height - liveEventPanel.SplitView.minimumHeight - drawerSplit.handleThickness)
                     SplitView.preferredHeight: root._settings?.liveValuesListHeight ?? 400

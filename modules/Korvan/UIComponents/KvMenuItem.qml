@@ -4,13 +4,13 @@ import QtQuick.Controls.Basic
 MenuItem {
     id: control
 
-    // A checkable entry that is one choice of several: a round mark in
-    // place of the check box.
-    property bool radio: false
-
     implicitWidth: 200
     implicitHeight: 25
     opacity: enabled ? Style.opacityEnabled : Style.opacityDisabled
+
+    // A checkable entry that is one choice of several: a round mark in
+    // place of the check box.
+    property bool radio: false
 
     // A submenu's entry shows the glyph its menu names.
     readonly property string _glyph: subMenu ? (subMenu.iconName ?? "") : icon.name

@@ -51,12 +51,6 @@ struct MainWindowFixture
         wiring::connectDataLogger(telemetry, dataLogger, mux);
     }
 
-    ~MainWindowFixture()
-    {
-        if (windows)
-            windows->deleteWindows();
-    }
-
     // Opens the first window and waits until it is on screen.
     KvQuickView* open()
     {
@@ -97,6 +91,7 @@ struct MainWindowFixture
     LiveDataMux mux;
     LiveDataThrottle throttle;
     RealtimeChannelValuesModel values{&shown};
+    // Last, so the windows go before what their scenes use.
     std::unique_ptr<WindowManager> windows;
 };
 
