@@ -19,17 +19,23 @@ Popup {
     rightPadding: 6 + 40
 
     contentItem: Loader {
+        z: 1
         asynchronous: true
         active: popup.opened && popup.deferredContentItem !== null
         sourceComponent: popup.deferredContentItem
     }
 
+    // A press reaches the popup item, which takes every press, before any
+    // child below it (the default z of a background is -1): above it, the
+    // close button gets its clicks, and the content stays above the background.
     background: Rectangle {
+        z: 0.5
         color: Style.colorBackground
         border.width: 1
         border.color: Style.colorForegroundActive
 
         KvFontIconButton {
+            objectName: "popupCloseButton"
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 2
