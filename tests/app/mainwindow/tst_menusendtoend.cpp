@@ -173,8 +173,10 @@ class TstMenusEndToEnd : public QObject
         if (!menu)
             return nullptr;
         click(window(), itemAt(child(mainMenu(), "menuBar"), index));
-        if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }))
+        if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000)) {
+            qWarning() << "one click opened no menu" << menuProperty;
             return nullptr;
+        }
         return menu;
     }
 
@@ -187,6 +189,37 @@ class TstMenusEndToEnd : public QObject
             return false;
         click(window(), item);
         return QTest::qWaitFor([&] { return !menu->property("visible").toBool(); });
+    }
+
+    // Opens the submenu title of the menu at index by hovering its entry, after
+    // the menu opened with one click, and clicks the submenu's entry text.
+    bool chooseInSubmenu(int index, const char* menuProperty, const QString& title, const QString& text)
+    {
+        QObject* menu = openMenu(index, menuProperty);
+        QQuickItem* titleEntry = menu ? entry(menu, title) : nullptr;
+        QObject* subMenu = child(titleEntry, "subMenu");
+        if (!subMenu)
+            return false;
+        hover(window(), titleEntry);
+        if (!QTest::qWaitFor([&] { return subMenu->property("opened").toBool(); }, 3000)) {
+            qWarning() << "hovering" << title << "opened no submenu";
+            return false;
+        }
+        QQuickItem* item = entry(subMenu, text);
+        if (!item)
+            return false;
+        click(window(), item);
+        return QTest::qWaitFor([&] {
+            return !menu->property("visible").toBool() && !subMenu->property("visible").toBool();
+        });
+    }
+
+    bool checked(int index, const char* menuProperty, const QString& title, const QString& text)
+    {
+        QObject* subMenu = child(entry(child(mainMenu(), menuProperty), title), "subMenu");
+        QQuickItem* item = subMenu ? entry(subMenu, text) : nullptr;
+        Q_UNUSED(index);
+        return item && item->property("checked").toBool();
     }
 
 private slots:
@@ -240,6 +273,59 @@ private slots:
         QTRY_VERIFY(dialog->property("opened").toBool());
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    // After Escape on a menu, with the pointer still on its title, one click
+    // opens a menu again, and passing over another title opens nothing.
+    void menusOpenWithOneClickAfterEscape()
+    {
+        const char* menus[] = {"fileMenu", "loggerMenu", "viewMenu"};
+        QVERIFY(openMenu(0, menus[0]));
+        for (int round = 1; round <= 4; ++round) {
+            const int index = round % 3;
+            QTest::keyClick(window(), Qt::Key_Escape);
+            QTRY_VERIFY(!child(mainMenu(), menus[(round - 1) % 3])->property("visible").toBool());
+            QVERIFY(openMenu(index, menus[index]));
+        }
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QVERIFY(openMenu(1, menus[1]));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!child(mainMenu(), menus[1])->property("visible").toBool());
+    }
+
+    void windowCountSubmenu()
+    {
+        auto& windows = m_program->windows->windows();
+        QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
+        QCOMPARE(m_program->settings.windowCount(), 2);
+        QCOMPARE(windows.size(), std::size_t(2));
+        QVERIFY(checked(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
+        QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("1")));
+        QCOMPARE(m_program->settings.windowCount(), 1);
+        QCOMPARE(windows.size(), std::size_t(1));
+        QVERIFY(!checked(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
+    }
+
+    void typeSubmenu_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plots") << QStringLiteral("Plots") << QStringLiteral("plots");
+        QTest::newRow("track") << QStringLiteral("Track") << QStringLiteral("track");
+        QTest::newRow("track+grid") << QStringLiteral("Track + Grid") << QStringLiteral("track+grid");
+        QTest::newRow("plot+grid") << QStringLiteral("Plot + Grid") << QStringLiteral("plot+grid");
+        QTest::newRow("plot+plot") << QStringLiteral("Plot + Plot") << QStringLiteral("plot+plot");
+        QTest::newRow("grid") << QStringLiteral("Grid") << QStringLiteral("grid");
+    }
+
+    void typeSubmenu()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Type"), text));
+        QCOMPARE(m_program->settings.windowType0(), value);
+        QVERIFY(checked(2, "viewMenu", QStringLiteral("Type"), text));
+        QTRY_VERIFY(child(child(scene(), "pageArea"), "page"));
     }
 
     void cleanupTestCase()
