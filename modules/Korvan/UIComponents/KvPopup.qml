@@ -18,8 +18,11 @@ Popup {
     padding: 6
     rightPadding: 6 + 40
 
+    // Focus passes into the content, so an item there that asks for focus
+    // gets it when the popup opens.
     contentItem: Loader {
         z: 1
+        focus: true
         asynchronous: true
         active: popup.opened && popup.deferredContentItem !== null
         sourceComponent: popup.deferredContentItem
@@ -42,6 +45,9 @@ Popup {
             width: 36
             height: 36
             codePoint: FontIcons.close
+            // Clicking it leaves the focus in the content, where it is
+            // again when the popup reopens.
+            focusPolicy: Qt.NoFocus
             onClicked: popup.close()
         }
     }

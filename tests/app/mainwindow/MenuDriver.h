@@ -32,6 +32,13 @@ inline void hover(QQuickWindow* window, QQuickItem* item)
     QTest::mouseMove(window, centreOf(item));
 }
 
+// Types Latin-1 text into the window's focused item, one key at a time.
+inline void typeText(QQuickWindow* window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
 // The item at index of a Container (menu bar, menu).
 inline QQuickItem* itemAt(QObject* container, int index)
 {

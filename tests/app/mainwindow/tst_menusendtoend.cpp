@@ -1,7 +1,8 @@
 // Every entry of the main menu, reached with the mouse in the program's window
 // against the local telemetry, voice and chat services: connections, the
 // settings dialogs, the submenus, the logger and its files, the track files.
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -31,6 +32,7 @@
 #include "VoiceService.h"
 #include "WindowManager.h"
 #include "Wiring.h"
+#include "constants.pb.h"
 #include "messages_vireloop.pb.h"
 #include "platform/CredentialStore.h"
 #include "presenter/AccessPresenter.h"
@@ -46,7 +48,6 @@
 #include "service/datalogger/DataLogger.h"
 #include "view/KvQuickView.h"
 #include "view/TranslationLoader.h"
-#include "constants.pb.h"
 
 using namespace vireloop::test;
 
@@ -185,8 +186,10 @@ class TstMenusEndToEnd : public QObject
     {
         QObject* menu = openMenu(index, menuProperty);
         QQuickItem* item = menu ? entry(menu, text) : nullptr;
-        if (!item)
+        if (!item) {
+            qWarning() << "no entry" << text;
             return false;
+        }
         click(window(), item);
         return QTest::qWaitFor([&] { return !menu->property("visible").toBool(); });
     }
@@ -198,28 +201,153 @@ class TstMenusEndToEnd : public QObject
         QObject* menu = openMenu(index, menuProperty);
         QQuickItem* titleEntry = menu ? entry(menu, title) : nullptr;
         QObject* subMenu = child(titleEntry, "subMenu");
-        if (!subMenu)
+        if (!subMenu) {
+            qWarning() << "no submenu" << title;
             return false;
+        }
         hover(window(), titleEntry);
         if (!QTest::qWaitFor([&] { return subMenu->property("opened").toBool(); }, 3000)) {
             qWarning() << "hovering" << title << "opened no submenu";
             return false;
         }
         QQuickItem* item = entry(subMenu, text);
-        if (!item)
+        if (!item) {
+            qWarning() << "no entry" << text << "in" << title;
             return false;
+        }
         click(window(), item);
         return QTest::qWaitFor([&] {
             return !menu->property("visible").toBool() && !subMenu->property("visible").toBool();
         });
     }
 
-    bool checked(int index, const char* menuProperty, const QString& title, const QString& text)
+    // Whether the entry text of the submenu title is checked.
+    bool checked(const char* menuProperty, const QString& title, const QString& text) const
     {
         QObject* subMenu = child(entry(child(mainMenu(), menuProperty), title), "subMenu");
         QQuickItem* item = subMenu ? entry(subMenu, text) : nullptr;
-        Q_UNUSED(index);
         return item && item->property("checked").toBool();
+    }
+
+    // The first visible item under root that satisfies accept, depth first.
+    template<typename Accept>
+    static QQuickItem* findItem(QQuickItem* root, Accept accept)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (accept(root))
+            return root;
+        for (QQuickItem* item : root->childItems()) {
+            if (QQuickItem* found = findItem(item, accept))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem* findNamed(const QString& objectName) const
+    {
+        return findItem(window()->contentItem(), [&](QQuickItem* item) { return item->objectName() == objectName; });
+    }
+
+    // Waits until the open file dialog has listed its folder: only then has
+    // it settled in its place.
+    bool fileDialogSettled() const
+    {
+        return QTest::qWaitFor([this] {
+            QQuickItem* list = findNamed(QStringLiteral("fileDialogListView"));
+            QObject* folder = child(list, "model");
+            return folder && folder->property("status").toInt() == 1; // FolderListModel.Ready
+        });
+    }
+
+    // A button of the open file dialog, by its text ("Save", "Open").
+    QQuickItem* dialogButton(const QString& text) const
+    {
+        QQuickItem* dialog = findNamed(QStringLiteral("fileDialogListView"));
+        while (dialog && !dialog->inherits("QQuickPopupItem"))
+            dialog = dialog->parentItem();
+        return findItem(dialog, [&](QQuickItem* item) {
+            return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+        });
+    }
+
+    // Types text into a text field, replacing its text.
+    void typeInto(QQuickItem* field, const QString& text)
+    {
+        click(window(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeText(window(), text);
+        QCOMPARE(field->property("text").toString(), text);
+    }
+
+    // Saves through the logger entry text: its dialog opens in the folder of
+    // the last log, takes the typed name and writes the file.
+    void saveThroughDialog(const QString& entryText, const char* dialogName, const QString& fileName)
+    {
+        QObject* dialog = mainMenu()->findChild<QObject*>(QLatin1String(dialogName));
+        QVERIFY(dialog);
+        QVERIFY(choose(1, "loggerMenu", entryText));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QVERIFY(fileDialogSettled());
+        QQuickItem* field = findNamed(QStringLiteral("fileNameTextField"));
+        QVERIFY(field);
+        typeInto(field, fileName);
+        // Qt's dialog takes a typed name on Return; only then is Save enabled.
+        QTest::keyClick(window(), Qt::Key_Return);
+        click(window(), dialogButton(QStringLiteral("Save")));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(QFileInfo::exists(m_files.filePath(fileName)));
+    }
+
+    // Every logged channel's samples, by channel.
+    QMap<KorvanId::Raw, QList<float>> loggedSeries() const
+    {
+        QMap<KorvanId::Raw, QList<float>> series;
+        const DataLogger& logger = m_program->logger;
+        const auto& rows = m_program->liveData;
+        const int idRole = rows.roleNames().key("channelID");
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const auto id = rows.index(row, 0).data(idRole).value<KorvanId::Raw>();
+            logger.getSeriesInWindow(KorvanId(id), logger.oldestRecordedData(), logger.newestRecordedData(), 0,
+                                     series[id], true);
+        }
+        return series;
+    }
+
+    // Opens the dialog of the View entry text and chooses path by typing it
+    // into the dialog's location field (Ctrl+L); Return accepts.
+    void openThroughDialog(const QString& entryText, const char* dialogName, const QString& path)
+    {
+        QObject* dialog = mainMenu()->findChild<QObject*>(QLatin1String(dialogName));
+        QVERIFY(dialog);
+        QVERIFY(choose(2, "viewMenu", entryText));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QVERIFY(fileDialogSettled());
+        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
+        QQuickItem* focused = nullptr;
+        QTRY_VERIFY((focused = window()->activeFocusItem()) && focused->inherits("QQuickTextField"));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeText(window(), path);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    // Opens the popup of an entry twice: closed by its close button, then by Escape.
+    void closeByButtonAndEscape(int index, const char* menuProperty, const QString& entryText, QObject* popup)
+    {
+        QVERIFY(popup);
+        QVERIFY(choose(index, menuProperty, entryText));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto* background = qobject_cast<QQuickItem*>(child(popup, "background"));
+        QVERIFY(background);
+        click(window(), background->findChild<QQuickItem*>(QStringLiteral("popupCloseButton")));
+        QTRY_VERIFY(!popup->property("visible").toBool());
+
+        QVERIFY(choose(index, menuProperty, entryText));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
     }
 
 private slots:
@@ -236,6 +364,10 @@ private slots:
         QVERIFY(m_files.isValid());
         m_program = std::make_unique<Program>(*m_telemetryService, m_voiceService, m_chatService);
         QVERIFY(QTest::qWaitForWindowExposed(window()));
+        // What a window manager does for a new window; keyboard shortcuts
+        // reach only the active window.
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
     }
 
     void init()
@@ -258,21 +390,7 @@ private slots:
     {
         QFETCH(QString, entryText);
         QFETCH(QByteArray, dialogProperty);
-        QObject* dialog = child(mainMenu(), dialogProperty.constData());
-        QVERIFY(dialog);
-
-        QVERIFY(choose(0, "fileMenu", entryText));
-        QTRY_VERIFY(dialog->property("opened").toBool());
-        auto* background = qobject_cast<QQuickItem*>(child(dialog, "background"));
-        QVERIFY(background);
-        auto* closeButton = background->findChild<QQuickItem*>(QStringLiteral("popupCloseButton"));
-        click(window(), closeButton);
-        QTRY_VERIFY(!dialog->property("visible").toBool());
-
-        QVERIFY(choose(0, "fileMenu", entryText));
-        QTRY_VERIFY(dialog->property("opened").toBool());
-        QTest::keyClick(window(), Qt::Key_Escape);
-        QTRY_VERIFY(!dialog->property("visible").toBool());
+        closeByButtonAndEscape(0, "fileMenu", entryText, child(mainMenu(), dialogProperty.constData()));
     }
 
     // After Escape on a menu, with the pointer still on its title, one click
@@ -293,17 +411,131 @@ private slots:
         QTRY_VERIFY(!child(mainMenu(), menus[1])->property("visible").toBool());
     }
 
+    void fileMenuConnectsTheServices()
+    {
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->telemetry.connected(), EventuallyMs);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect Voice")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->voice.connected(), EventuallyMs);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect Text Chat")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->text.connected(), EventuallyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_chatService.memberNames(), QStringList{QStringLiteral("Ann")}, EventuallyMs);
+        QObject* fileMenu = child(mainMenu(), "fileMenu");
+        for (const char* text : {"Connect", "Connect Voice", "Connect Text Chat"})
+            QVERIFY(!entry(fileMenu, QLatin1String(text))->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->liveData.rowCount(), m_telemetryOptions.channels, EventuallyMs);
+    }
+
+    // Pause, the default window, a saved log and the visible window, cleared
+    // and loaded back from its file with the same values, and resume.
+    void loggerMenuSavesAndLoadsALog()
+    {
+        DataLogger& logger = m_program->logger;
+        DataLoggerPresenter& presenter = m_program->loggerPresenter;
+        QTRY_VERIFY_WITH_TIMEOUT(logger.sampleCount() >= 20, EventuallyMs);
+        // The folder of the last log, as an earlier run left it.
+        m_program->settings.write(QStringLiteral("logpath"), QUrl::fromLocalFile(m_files.path()).toString());
+
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Pause Logging")));
+        QVERIFY(presenter.paused());
+
+        QObject* windowDialog = child(mainMenu(), "defaultWindowDialog");
+        closeByButtonAndEscape(1, "loggerMenu", QStringLiteral("Set Default Window (ms): 10000"), windowDialog);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Set Default Window (ms): 10000")));
+        QTRY_VERIFY(windowDialog->property("opened").toBool());
+        QQuickItem* input = nullptr;
+        QTRY_VERIFY((input = findNamed(QStringLiteral("defaultWindowInput"))));
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeText(window(), QStringLiteral("2500"));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!windowDialog->property("visible").toBool());
+        QCOMPARE(presenter.defaultRealTimeWindowMs(), 2500.0);
+
+        saveThroughDialog(QStringLiteral("Save Log to File"), "saveLogDialog", QStringLiteral("run.dlf"));
+        if (QTest::currentTestFailed())
+            return;
+        saveThroughDialog(QStringLiteral("Save Visible Window to File"), "saveVisibleLogDialog",
+                          QStringLiteral("visible.dlf"));
+        if (QTest::currentTestFailed())
+            return;
+        const int samples = logger.sampleCount();
+        const auto series = loggedSeries();
+        QCOMPARE(series.size(), m_telemetryOptions.channels);
+
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Clear Logged Data")));
+        QCOMPARE(logger.sampleCount(), 0);
+
+        QObject* loadDialog = mainMenu()->findChild<QObject*>(QStringLiteral("loadLogDialog"));
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Load Log from File")));
+        QTRY_VERIFY(loadDialog->property("visible").toBool());
+        QVERIFY(fileDialogSettled());
+        QQuickItem* file = nullptr;
+        QTRY_VERIFY((file = findItem(window()->contentItem(), [](QQuickItem* item) {
+                         return item->property("fileName").toString() == QStringLiteral("run.dlf");
+                     })));
+        click(window(), file);
+        click(window(), dialogButton(QStringLiteral("Open")));
+        QTRY_VERIFY(!loadDialog->property("visible").toBool());
+        QCOMPARE(presenter.lastOpenedLogName(), QStringLiteral("run.dlf"));
+        QCOMPARE(logger.sampleCount(), samples);
+        QCOMPARE(loggedSeries(), series);
+
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Resume Logging")));
+        QVERIFY(!presenter.paused());
+    }
+
+    void viewMenuShowsTheChatAndSetsTheTrackFiles()
+    {
+        QObject* chat = child(scene(), "chatOverlay");
+        QVERIFY(!chat->property("showChat").toBool());
+        QVERIFY(choose(2, "viewMenu", QStringLiteral("Show Chat Console")));
+        QVERIFY(chat->property("showChat").toBool());
+        // Fully faded in, as a person would see it before closing it again.
+        QTRY_COMPARE(chat->property("opacity").toDouble(), 1.0);
+        click(window(), qobject_cast<QQuickItem*>(scene()->findChild<QObject*>(QStringLiteral("chatClose"))));
+        QVERIFY(!chat->property("showChat").toBool());
+
+        const QString track = m_files.filePath(QStringLiteral("circuit.geojson"));
+        const QString gpx = m_files.filePath(QStringLiteral("lap.gpx"));
+        for (const auto& [path, text] : {std::pair(track, QByteArray(R"({"type": "FeatureCollection", "features": []})")),
+                                         {gpx, QByteArray(R"(<?xml version="1.0"?><gpx version="1.1"></gpx>)")}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        SettingsPresenter& settings = m_program->settings;
+        openThroughDialog(QStringLiteral("Set Track File"), "trackFileDialog", track);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QUrl(settings.trackMapGeoJsonFilePath()).toLocalFile(), track);
+        QCOMPARE(settings.gpxFilePath(), QString());
+        openThroughDialog(QStringLiteral("Set GPX File"), "gpxFileDialog", gpx);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QUrl(settings.gpxFilePath()).toLocalFile(), gpx);
+        QCOMPARE(settings.trackMapGeoJsonFilePath(), QString());
+
+        const bool connected = settings.connectGpxWaypoints();
+        QVERIFY(choose(2, "viewMenu", QStringLiteral("Connect Waypoints")));
+        QCOMPARE(settings.connectGpxWaypoints(), !connected);
+        QVERIFY(choose(2, "viewMenu", QStringLiteral("Connect Waypoints")));
+        QCOMPARE(settings.connectGpxWaypoints(), connected);
+    }
+
     void windowCountSubmenu()
     {
         auto& windows = m_program->windows->windows();
         QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
         QCOMPARE(m_program->settings.windowCount(), 2);
         QCOMPARE(windows.size(), std::size_t(2));
-        QVERIFY(checked(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
+        QVERIFY(checked("viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
         QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("1")));
         QCOMPARE(m_program->settings.windowCount(), 1);
         QCOMPARE(windows.size(), std::size_t(1));
-        QVERIFY(!checked(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
+        QVERIFY(!checked("viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
     }
 
     void typeSubmenu_data()
@@ -324,8 +556,56 @@ private slots:
         QFETCH(QString, value);
         QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Type"), text));
         QCOMPARE(m_program->settings.windowType0(), value);
-        QVERIFY(checked(2, "viewMenu", QStringLiteral("Type"), text));
+        QVERIFY(checked("viewMenu", QStringLiteral("Type"), text));
         QTRY_VERIFY(child(child(scene(), "pageArea"), "page"));
+    }
+
+    // The README's picture: all three services connected, live values in the
+    // drawer, once the connection toasts are gone.
+    void liveValuesScreenshot()
+    {
+        QObject* toasts = child(child(scene(), "toastOverlay"), "toasts");
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->property("count").toInt() == 0, EventuallyMs);
+        QTest::mouseMove(window(), QPoint(window()->width() / 3, window()->height() / 2));
+        QTRY_VERIFY(!window()->grabWindow().isNull());
+        QVERIFY(window()->grabWindow().save(QStringLiteral(VIRELOOP_SCREENSHOT)));
+    }
+
+    void languageSubmenu()
+    {
+        SettingsPresenter& settings = m_program->settings;
+        const QString title = QStringLiteral("Language");
+        QVERIFY(chooseInSubmenu(0, "fileMenu", title, QStringLiteral("Deutsch (German)")));
+        QCOMPARE(settings.locale(), QStringLiteral("de"));
+        QVERIFY(checked("fileMenu", title, QStringLiteral("Deutsch (German)")));
+        QVERIFY(chooseInSubmenu(0, "fileMenu", title, QStringLiteral("日本語 (Japanese)")));
+        QCOMPARE(settings.locale(), QStringLiteral("ja"));
+        QVERIFY(chooseInSubmenu(0, "fileMenu", title, QStringLiteral("English")));
+        QCOMPARE(settings.locale(), QStringLiteral("en"));
+        QVERIFY(checked("fileMenu", title, QStringLiteral("English")));
+        QVERIFY(!checked("fileMenu", title, QStringLiteral("Deutsch (German)")));
+    }
+
+    void fileMenuDisconnectsTheServices()
+    {
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Disconnect Text Chat")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program->text.connected(), EventuallyMs);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Disconnect Voice")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program->voice.connected(), EventuallyMs);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Disconnect")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program->telemetry.connected(), EventuallyMs);
+        QObject* fileMenu = child(mainMenu(), "fileMenu");
+        for (const char* text : {"Connect", "Connect Voice", "Connect Text Chat"})
+            QVERIFY(entry(fileMenu, QLatin1String(text))->isEnabled());
+        for (const char* text : {"Disconnect", "Disconnect Voice", "Disconnect Text Chat"})
+            QVERIFY(!entry(fileMenu, QLatin1String(text))->isEnabled());
+    }
+
+    void exitEndsTheProgram()
+    {
+        QSignalSpy quit(window()->engine(), &QQmlEngine::quit);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Exit")));
+        QCOMPARE(quit.count(), 1);
     }
 
     void cleanupTestCase()
