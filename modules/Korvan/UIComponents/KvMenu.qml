@@ -11,10 +11,10 @@ Menu {
     property string iconName: ""
 
     padding: 2
-    // The entries of submenus. Qt opens a submenu on hover only when the hovered
-    // entry becomes the current one, and the entry highlighted again on
-    // reopening already is: such an entry opens its submenu itself, after
-    // Qt's own hover delay.
+    // The entries that open submenus. Qt opens a submenu on hover only when
+    // the hovered entry becomes the current one, and the entry highlighted
+    // again on reopening already is: such an entry opens its submenu itself,
+    // after Qt's own hover delay.
     delegate: KvMenuItem {
         id: subMenuEntry
 

@@ -28,9 +28,9 @@ Popup {
         sourceComponent: popup.deferredContentItem
     }
 
-    // A press reaches the popup item, which takes every press, before any
-    // child below it (the default z of a background is -1): above it, the
-    // close button gets its clicks, and the content stays above the background.
+    // Qt hands a press to the popup item, which takes every press, before its
+    // children with a negative z, as a background has by default: above the
+    // popup item, the close button gets its clicks; the content stays above.
     background: Rectangle {
         z: 0.5
         color: Style.colorBackground
