@@ -390,8 +390,10 @@ Item {
         }
     }
 
-    FileDialog {
+    KvFileDialog {
         id: saveDialog
+        objectName: "saveLogDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Save log to file")
         fileMode: FileDialog.SaveFile
         nameFilters: [qsTr("Data Log File (*.dlf)"), "*.*"]
@@ -401,10 +403,12 @@ Item {
             if (visible)
                 loadDialog.currentFolder = currentFolder
         }
-        onAccepted: mainMenu.dataLoggerPresenter.saveToFile(selectedFile)
+        onAccepted: mainMenu.dataLoggerPresenter.saveToFile(chosenFile)
     }
-    FileDialog {
+    KvFileDialog {
         id: saveVisibleDialog
+        objectName: "saveVisibleLogDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Save visible window to file")
         fileMode: FileDialog.SaveFile
         nameFilters: [qsTr("Data Log File (*.dlf)"), "*.*"]
@@ -414,28 +418,34 @@ Item {
             if (visible)
                 loadDialog.currentFolder = currentFolder
         }
-        onAccepted: mainMenu.dataLoggerPresenter.saveVisibleWindowToFile(selectedFile)
+        onAccepted: mainMenu.dataLoggerPresenter.saveVisibleWindowToFile(chosenFile)
     }
-    FileDialog {
+    KvFileDialog {
         id: loadDialog
+        objectName: "loadLogDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Load log from file")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Data Log File (*.dlf)"), "*.*"]
         currentFolder: mainMenu.settings?.custom?.logpath ?? ""
         onCurrentFolderChanged: mainMenu._logFolderChanged(loadDialog)
-        onAccepted: mainMenu.dataLoggerPresenter.loadFromFile(selectedFile)
+        onAccepted: mainMenu.dataLoggerPresenter.loadFromFile(chosenFile)
     }
-    FileDialog {
+    KvFileDialog {
         id: trackDialog
+        objectName: "trackFileDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Choose a track map GeoJSON file")
         nameFilters: [qsTr("GeoJSON files (*.geojson)"), qsTr("All files (*)")]
         currentFolder: mainMenu._folderOf(mainMenu.settings?.trackMapGeoJsonFilePath ?? "")
-        onAccepted: mainMenu.chooseTrackFile(selectedFile)
+        onAccepted: mainMenu.chooseTrackFile(chosenFile)
     }
-    FileDialog {
+    KvFileDialog {
         id: gpxDialog
+        objectName: "gpxFileDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Choose a GPX file")
         nameFilters: [qsTr("GPX files (*.gpx)"), qsTr("All files (*)")]
-        onAccepted: mainMenu.chooseGpxFile(selectedFile)
+        onAccepted: mainMenu.chooseGpxFile(chosenFile)
     }
 }

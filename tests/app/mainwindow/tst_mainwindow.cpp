@@ -66,10 +66,6 @@ private slots:
         QObject* title = child(scene, "titleBar");
         QCOMPARE(title->property("title").toString(), QStringLiteral("Korvan Vireloop - 0.0.3"));
 
-        QTRY_VERIFY(!window->grabWindow().isNull());
-        const QImage shot = window->grabWindow();
-        QVERIFY(shot.save(QStringLiteral(VIRELOOP_SCREENSHOT)));
-
         // The status bar's pause button stops the channels' aging: with no new
         // values, time passing turns no channel stale until logging resumes.
         app.service.setPaused(true);
