@@ -1,6 +1,7 @@
 #include "presenter/datalogger/DataLoggerPresenter.h"
 
 #include "presenter/datalogger/StaticPlotPresenter.h"
+#include "service/InternalCheck.h"
 #include "service/channels/ChannelManagerCommon.h"
 #include "service/datalogger/DataLogger.h"
 
@@ -23,7 +24,7 @@ DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerC
     , m_dataLogger(dataLogger)
     , m_channelManager(channelManager)
 {
-    Q_ASSERT(m_dataLogger);
+    KV_CHECK(m_dataLogger);
     connect(this, &DataLoggerPresenter::followNewDataChanged, this, [this](bool follow) {
         if (follow)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presenter/PropertyMacros.h"
+#include "service/InternalCheck.h"
 #include "service/KorvanId.h"
 #include "service/channels/ConversionValue.h"
 #include "service/datalogger/TimestampMs.h"
@@ -125,8 +126,13 @@ private:
     void advanceRingLocked();
     void updateRange(int channel, double min, double max);
     void recomputeRange(int channel);
+    // Internal checks of the ring and of one channel's arrays: they hold
+    // unless the logger itself is at fault, and end the program otherwise.
+    void checkRingLocked() const;
+    void checkChannelLocked(int channel) const;
     [[nodiscard]] int arrayIndex(int k) const
     {
+        KV_CHECK(k >= 0 && k < m_length);
         const int i = m_startIndex + k;
         return i >= m_length ? i - m_length : i;
     }
@@ -139,6 +145,7 @@ private:
     template <typename F>
     void forEachArrayIndexLocked(int from, int to, F&& f) const
     {
+        KV_CHECK(from >= 0 && from <= to && to <= m_length);
         const int a = from < to ? arrayIndex(from) : 0;
         const int count = to - from;
         const int firstPart = std::min(count, m_length - a);
