@@ -305,20 +305,24 @@ void DataLogger::clearLocked(PendingSignals& pending)
     std::fill(m_valueRanges.begin(), m_valueRanges.end(), std::nullopt);
     m_rangeRecomputeIndex = 0;
     m_timesAscending = true;
-    m_filter = std::make_unique<ChannelFilter>(); // forgets every channel's state
+    m_filter->clear();
     if (!m_lastOpenedLogPath.isEmpty()) {
         m_lastOpenedLogPath.clear();
-        pending.path = m_lastOpenedLogPath;
+        pending.clearedPath = true;
     }
 }
 
 void DataLogger::emitPending(const PendingSignals& pending)
 {
+    if (pending.clearedPath)
+        Q_EMIT lastOpenedLogPathChanged(QString());
     if (pending.path)
         Q_EMIT lastOpenedLogPathChanged(*pending.path);
+    if (pending.oldestFirst && pending.oldest)
+        Q_EMIT oldestRecordedDataChanged(*pending.oldest);
     if (pending.newest)
         Q_EMIT newestRecordedDataChanged(*pending.newest);
-    if (pending.oldest)
+    if (!pending.oldestFirst && pending.oldest)
         Q_EMIT oldestRecordedDataChanged(*pending.oldest);
 }
 
@@ -647,7 +651,6 @@ bool DataLogger::loadFromFile(const QString& path)
     PendingSignals pending;
     {
         QWriteLocker locker(&m_lock);
-        const QString previousPath = m_lastOpenedLogPath;
         clearLocked(pending);
         m_fileLoaded = true;
 
@@ -692,8 +695,9 @@ bool DataLogger::loadFromFile(const QString& path)
         m_writeIndex = n - 1;
         m_startIndex = 0;
 
-        m_lastOpenedLogPath = path;
-        pending.path = previousPath != path ? std::optional<QString>(path) : std::nullopt;
+        if (kv::assignIfChanged(m_lastOpenedLogPath, path))
+            pending.path = path;
+        pending.oldestFirst = true;
         if (kv::assignIfChanged(m_oldestRecordedData, m_timestamps.constFirst()))
             pending.oldest = m_oldestRecordedData;
         if (kv::assignIfChanged(m_newestRecordedData, m_timestamps.constLast()))

@@ -108,12 +108,15 @@ private Q_SLOTS:
 
 private:
     using Conversion = std::optional<ConversionValue>;
-    // Signals to emit once the write lock is gone.
+    // Signals to emit once the write lock is gone: the path cleared, then the
+    // path set, then the newest and oldest time (a load: oldest first).
     struct PendingSignals
     {
+        bool clearedPath = false;
+        std::optional<QString> path;
         std::optional<TimestampMs> newest;
         std::optional<TimestampMs> oldest;
-        std::optional<QString> path;
+        bool oldestFirst = false;
     };
 
     void onRecordNewDataChanged(bool recordNewData);
