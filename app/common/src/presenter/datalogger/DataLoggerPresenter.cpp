@@ -9,12 +9,22 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
 
 // Zoom refuses to leave a window this narrow or narrower.
 constexpr double MinimumZoomSpanMs = 10.0;
+
+// The logger clock takes its offset as an int: a following window is at most
+// that wide (NaN counts as no width).
+int followingWindowOffsetMs(double windowMs)
+{
+    constexpr double bound = std::numeric_limits<int>::max();
+    return std::isnan(windowMs) ? 0 : -int(std::clamp(windowMs, -bound, bound));
+}
 
 } // namespace
 
@@ -78,7 +88,7 @@ void DataLoggerPresenter::updateWindow()
     double start = 0.0;
     double end = 0.0;
     if (followNewData()) {
-        start = double(m_dataLogger->currentTimeMs(-int(defaultRealTimeWindowMs())));
+        start = double(m_dataLogger->currentTimeMs(followingWindowOffsetMs(defaultRealTimeWindowMs())));
         end = double(m_dataLogger->currentTimeMs(0));
         if (m_windowStartPinned)
             start = windowStartTimeMs();
@@ -120,11 +130,10 @@ void DataLoggerPresenter::updateTimePerDivision()
 void DataLoggerPresenter::clampWindow()
 {
     // Keeps the manual window's width: a window that sticks out of the logged
-    // range is moved back into it, one wider than the range shows the range.
+    // range is moved back into it, one at least as wide as the range (a single
+    // sample's range has no width) shows the range.
     const auto loggedStart = TimestampMs(loggedStartTimeMs());
     const auto loggedEnd = TimestampMs(loggedEndTimeMs());
-    if (loggedEnd <= loggedStart)
-        return;
     const TimestampMs width = m_manualEndMs - m_manualStartMs;
     if (width >= loggedEnd - loggedStart) {
         m_manualStartMs = loggedStart;
@@ -281,9 +290,13 @@ void DataLoggerPresenter::getXYSeries(DataIndex index, KorvanId::Raw xId, Korvan
         return;
     const auto start = TimestampMs(windowStartTimeMs());
     const auto end = TimestampMs(windowEndTimeMs());
-    // Both follow the same samples, so x[k] and y[k] share a time.
-    if ((followNewData() && !m_windowStartPinned && !m_windowEndPinned) || windowTotalTimeMs() != 0.0)
-        m_dataLogger->getXYSeriesInWindow(KorvanId(xId), KorvanId(yId), start, end, out.x, out.y);
+    // Both follow the same samples, so x[k] and y[k] share a time; following,
+    // the newest sample comes first.
+    const bool following = followNewData() && !m_windowStartPinned && !m_windowEndPinned;
+    if (following || windowTotalTimeMs() != 0.0)
+        m_dataLogger->getXYSeriesInWindow(KorvanId(xId), KorvanId(yId), start, end, out.x, out.y,
+                                          following ? DataLogger::Order::NewestFirst
+                                                    : DataLogger::Order::OldestFirst);
 }
 
 ValueRange DataLoggerPresenter::getValueRange(DataIndex index, KorvanId::Raw id) const

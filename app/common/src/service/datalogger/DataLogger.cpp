@@ -551,7 +551,7 @@ void DataLogger::getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span,
 }
 
 void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs start, TimestampMs end,
-                                     QList<float>& outX, QList<float>& outY) const
+                                     QList<float>& outX, QList<float>& outY, Order order) const
 {
     outX.clear();
     outY.clear();
@@ -575,6 +575,10 @@ void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs sta
         outX.append(float(convert(convX, xs[i])));
         outY.append(float(convert(convY, ys[i])));
     });
+    if (order == Order::NewestFirst) {
+        std::reverse(outX.begin(), outX.end());
+        std::reverse(outY.begin(), outY.end());
+    }
 }
 
 void DataLogger::updateHistoricValues(TimestampMs time)

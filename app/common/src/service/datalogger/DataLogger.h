@@ -82,10 +82,11 @@ public:
                            bool withTime) const;
     /// Samples from the newest back to end - span, newest first.
     void getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, QList<float>& out, bool withTime) const;
+    enum class Order { OldestFirst, NewestFirst };
     /// Values of two channels from the samples in start..end where both have
-    /// one, oldest first, so that outX[k] and outY[k] belong to the same time.
+    /// one, so that outX[k] and outY[k] belong to the same time.
     void getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs start, TimestampMs end, QList<float>& outX,
-                             QList<float>& outY) const;
+                             QList<float>& outY, Order order = Order::OldestFirst) const;
     /// Emits historicValuesChanged with every channel's sample nearest in time.
     void updateHistoricValues(TimestampMs time);
 
