@@ -775,7 +775,7 @@ void ConfigurationPresenter::tableResize(ConfigRoot* root, const QString& path, 
     resizeList(table->mutable_columnheaders(), cols);
     resizeList(table->mutable_rowheaders(), rows);
     emit root->dataChanged(path);
-    dropUndoPathsBelow(root->type(), pr::normalizePath(root->mountedMessage(), path));
+    dropUndoPathsBelow(root, path);
 }
 
 namespace {
@@ -836,7 +836,7 @@ void ConfigurationPresenter::recursiveOverwrite(ConfigRoot* root, const QString&
     copy->CopyFrom(*source);
     destination->GetReflection()->Swap(destination, copy.get());
     emit root->dataChanged(destinationPath);
-    dropUndoPathsBelow(root->type(), pr::normalizePath(doc, destinationPath));
+    dropUndoPathsBelow(root, destinationPath);
 }
 
 void ConfigurationPresenter::dbcExport(ConfigRoot*, const QString& path, const QVariant&)
@@ -1008,18 +1008,18 @@ void ConfigurationPresenter::fileLoad(ConfigRoot* root, const QString& path, con
     switch (kind) {
     case Target::Whole:
         take(parent);
-        dropUndoPathsBelow(root->type(), pr::normalizePath(doc, split.parent));
+        dropUndoPathsBelow(root, split.parent);
         root->messageChanged();
         break;
     case Target::Element:
         take(r->MutableRepeatedMessage(parent, field, index));
         emit root->dataChanged(path);
-        dropUndoPathsBelow(root->type(), pr::normalizePath(doc, path));
+        dropUndoPathsBelow(root, path);
         break;
     case Target::Singular:
         take(r->MutableMessage(parent, field));
         emit root->dataChanged(path);
-        dropUndoPathsBelow(root->type(), pr::normalizePath(doc, path));
+        dropUndoPathsBelow(root, path);
         break;
     case Target::Append: {
         const int n = r->FieldSize(*parent, field);
@@ -1134,11 +1134,14 @@ void ConfigurationPresenter::remapUndoPaths(ConfigType type, const QString& list
     }
 }
 
-void ConfigurationPresenter::dropUndoPathsBelow(ConfigType type, const QString& messagePath)
+void ConfigurationPresenter::dropUndoPathsBelow(ConfigRoot* root, const QString& path)
 {
-    const auto below = [&messagePath](const QString& path) {
-        return messagePath.isEmpty() || path == messagePath || path.startsWith(messagePath + QLatin1Char('.'))
-            || path.startsWith(messagePath + QLatin1Char('['));
+    // Recorded paths carry element numbers, so the message path does too.
+    const QString messagePath = pr::normalizeMessagePath(root->mountedMessage(), path);
+    const ConfigType type = root->type();
+    const auto below = [&messagePath](const QString& recorded) {
+        return messagePath.isEmpty() || recorded == messagePath
+            || recorded.startsWith(messagePath + QLatin1Char('.')) || recorded.startsWith(messagePath + QLatin1Char('['));
     };
     for (UndoLists* lists : {m_undo.get(), m_redo.get()}) {
         for (QList<UndoEntry>& list : *lists)

@@ -167,8 +167,8 @@ private:
     // each old element number its new one, or -1 when the element is gone.
     void remapUndoPaths(ConfigurationPresenter::ConfigType type, const QString& listPath,
                         const std::function<int(int)>& map);
-    // Drops the recorded entries at or below a replaced message (normalised path).
-    void dropUndoPathsBelow(ConfigurationPresenter::ConfigType type, const QString& messagePath);
+    // Drops the recorded entries at or below a replaced message of root.
+    void dropUndoPathsBelow(ConfigRoot* root, const QString& messagePath);
 
     ChannelManager* m_channels = nullptr;
     QString m_packageName;
