@@ -1,8 +1,5 @@
 #include "presenter/ConfigurationPresenter.h"
 
-#include "presenter/ConfigListModel.h"
-#include "presenter/ConfigMapModel.h"
-#include "presenter/ConfigModel.h"
 #include "presenter/ConfigPackage.h"
 #include "presenter/ConfigRoot.h"
 #include "presenter/ProtobufReflection.h"
@@ -25,7 +22,6 @@
 #include <QSize>
 #include <QUrl>
 #include <QtDebug>
-#include <QtQml>
 
 #include <algorithm>
 #include <cmath>
@@ -196,17 +192,6 @@ ConfigurationPresenter::ConfigurationPresenter(ChannelManager* channels, QString
 }
 
 ConfigurationPresenter::~ConfigurationPresenter() = default;
-
-void ConfigurationPresenter::registerQmlTypes()
-{
-    qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0,
-                                     "ConfigurationCommand", QString());
-    qmlRegisterUncreatableType<ConfigurationPresenter>("Korvan", 1, 0, "ConfigurationPresenter",
-                                                       QStringLiteral("Can not create this class"));
-    qmlRegisterType<ConfigListModel>("Korvan", 1, 0, "ConfigListModel");
-    qmlRegisterType<ConfigModel>("Korvan", 1, 0, "ConfigModel");
-    qmlRegisterType<ConfigMapModel>("Korvan", 1, 0, "ConfigMapModel");
-}
 
 // --- files ------------------------------------------------------------------
 

@@ -63,10 +63,6 @@ public:
                            const google::protobuf::EnumDescriptor* enumAnchor);
     ~ConfigurationPresenter() override;
 
-    // Registers the presenter, the command gadget and the configuration models
-    // in the QML module "Korvan" 1.0.
-    static void registerQmlTypes();
-
     // Plain binary protobuf files. Loading parses into a fresh message and
     // takes it only on success; saving writes beside the file and renames it
     // into place, so a failure never truncates the old file.

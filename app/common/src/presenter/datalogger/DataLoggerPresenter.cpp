@@ -1,12 +1,10 @@
 #include "presenter/datalogger/DataLoggerPresenter.h"
 
-#include "presenter/datalogger/StaticPlotPresenter.h"
 #include "service/InternalCheck.h"
 #include "service/channels/ChannelManagerCommon.h"
 #include "service/datalogger/DataLogger.h"
 
 #include <QDebug>
-#include <QQmlEngine>
 
 #include <algorithm>
 #include <cmath>
@@ -62,17 +60,6 @@ DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerC
             [this](double time) { m_dataLogger->updateHistoricValues(TimestampMs(time)); });
 
     Q_EMIT timePerDivisionMsChanged(timePerDivisionMs());
-}
-
-void DataLoggerPresenter::registerQmlTypes()
-{
-    qRegisterMetaType<TimestampMs>("TimestampMs");
-    qRegisterMetaType<PlotDataSource::DataIndex>("PlotDataSource::DataIndex");
-    qRegisterMetaType<PlotDataSource::PlotUpdateReason>("PlotDataSource::PlotUpdateReason");
-    const QString reason = QStringLiteral("Can not create this class");
-    qmlRegisterUncreatableType<PlotDataSource>("Korvan", 1, 0, "PlotDataSource", reason);
-    qmlRegisterUncreatableType<DataLoggerPresenter>("Korvan", 1, 0, "DataLoggerPresenter", reason);
-    qmlRegisterType<StaticPlotPresenter>("Korvan", 1, 0, "StaticPlotPresenter");
 }
 
 void DataLoggerPresenter::onPausedChanged(bool paused)
