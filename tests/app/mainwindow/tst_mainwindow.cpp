@@ -104,11 +104,12 @@ private slots:
         wiring::connectTelemetrySettings(settings, telemetry);
         LiveDataFilter filter(&channelManager);
         LiveDataMux mux;
+        wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
         LiveDataThrottle throttle;
-        RealtimeChannelValuesModel values(&shown);
-        wiring::connectLiveValueChain(telemetry, {dispatcher, filter, mux, throttle, liveData, liveEvents, shown,
-                                                  filtered, values});
         wiring::connectDataLogger(telemetry, dataLogger, mux);
+        wiring::connectLiveChainDisplay(mux, throttle, liveData, shown);
+        RealtimeChannelValuesModel values(&shown);
+        wiring::connectLiveValueMap(shown, values);
 
         QCOMPARE(telemetry.host(), service.host());
 
