@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Window
 import Korvan 1.0
 import Korvan.UIComponents 1.0
+import Korvan.Dialogs 1.0
 import Korvan.Views 1.0
 import Korvan.Misc 1.0
 import "views"

@@ -58,11 +58,12 @@ Item {
         settings.gpxFilePath = url.toString()
     }
 
-    // Only a finite number above 0 is a window length.
+    // A window length is a number above 0 and at most 2147483647 ms (the
+    // widest window the presenter follows).
     function setDefaultWindow(text) {
         const trimmed = String(text).trim()
         const ms = trimmed.length > 0 ? Number(trimmed) : NaN
-        if (!isFinite(ms) || ms <= 0)
+        if (!(ms > 0 && ms <= 2147483647))
             return false
         dataLoggerPresenter.defaultRealTimeWindowMs = ms
         return true

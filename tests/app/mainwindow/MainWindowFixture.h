@@ -46,9 +46,10 @@ struct MainWindowFixture
         channelManager.loadFixedChannelsFromDatabaseFile();
         wiring::connectStatusAgingPause(dataLoggerPresenter, liveData, shown, filtered);
         wiring::connectTelemetrySettings(settings, telemetry);
-        wiring::connectLiveValueChain(telemetry, {dispatcher, filter, mux, throttle, liveData, liveEvents, shown,
-                                                  filtered, values});
+        wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
         wiring::connectDataLogger(telemetry, dataLogger, mux);
+        wiring::connectLiveChainDisplay(mux, throttle, liveData, shown);
+        wiring::connectLiveValueMap(shown, values);
     }
 
     // Opens the first window and waits until it is on screen.

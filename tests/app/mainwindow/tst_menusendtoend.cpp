@@ -85,9 +85,10 @@ struct Program
         wiring::connectTelemetrySettings(settings, telemetry);
         wiring::connectVoiceSettings(settings, voice);
         wiring::connectTextSettings(settings, text);
-        wiring::connectLiveValueChain(telemetry, {dispatcher, filter, mux, throttle, liveData, liveEvents, shown,
-                                                  filtered, values});
+        wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
         wiring::connectDataLogger(telemetry, logger, mux);
+        wiring::connectLiveChainDisplay(mux, throttle, liveData, shown);
+        wiring::connectLiveValueMap(shown, values);
         wiring::connectVoiceAudioStart(voice);
         wiring::connectTelemetryToasts(telemetry);
         wiring::connectVoiceToasts(voice);

@@ -129,6 +129,24 @@ private slots:
         QCOMPARE(seen[1], &ToastManager::instance());
     }
 
+    // Registered in the order of the module's type table: type ids grow with it.
+    void registrationOrder()
+    {
+        const QList<const char*> table{"BossModelFilter",   "RealtimeChannelValueModel",
+                                       "StaticPlotPresenter", "ConfigurationCommand",
+                                       "DataLoggerPresenter", "PlotDataSource",
+                                       "VoiceClient",       "TextClient",
+                                       "GpuTimePlot",       "ToastManager",
+                                       "ConfigListModel",   "ConfigMapModel",
+                                       "ConfigModel",       "ConfigurationPresenter"};
+        int previous = -1;
+        for (const char* name : table) {
+            const int id = qmlTypeId("Korvan", 1, 0, name);
+            QVERIFY2(id > previous, name);
+            previous = id;
+        }
+    }
+
     void uncreatableTypes_data()
     {
         QTest::addColumn<QString>("type");

@@ -97,6 +97,8 @@ Item {
                 { tag: "text", text: "ten", accepted: false },
                 { tag: "empty", text: "", accepted: false },
                 { tag: "infinite", text: "1e400", accepted: false },
+                { tag: "widest", text: "2147483647", accepted: true, value: 2147483647 },
+                { tag: "too wide", text: "2147483648", accepted: false },
             ]
         }
 

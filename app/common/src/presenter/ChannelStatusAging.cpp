@@ -1,11 +1,12 @@
 #include "presenter/ChannelStatusAging.h"
 
 #include "platform/Clock.h"
+#include "service/InternalCheck.h"
 
 ChannelStatusAging::ChannelStatusAging(const Clock* clock)
     : m_clock(clock)
 {
-    Q_ASSERT(m_clock);
+    KV_CHECK(m_clock);
 }
 
 qint64 ChannelStatusAging::now() const

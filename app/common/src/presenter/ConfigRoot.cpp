@@ -1,6 +1,6 @@
 #include "presenter/ConfigRoot.h"
 
-#include <cassert>
+#include "service/InternalCheck.h"
 
 ConfigRoot::ConfigRoot(ConfigurationPresenter::ConfigType type, QString packageName,
                        const google::protobuf::EnumDescriptor* enumAnchor, QObject* parent)
@@ -13,7 +13,7 @@ ConfigRoot::ConfigRoot(ConfigurationPresenter::ConfigType type, QString packageN
 
 google::protobuf::Message* ConfigRoot::mountedMessage() const
 {
-    assert(m_message && "m_message");
+    KV_CHECK(m_message);
     return m_message.get();
 }
 
