@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Window
 import Korvan 1.0
 import Korvan.UIComponents 1.0
+import Korvan.Dialogs 1.0
 import Korvan.Views 1.0
 import Korvan.Misc 1.0
 import "views"
@@ -28,13 +29,7 @@ Rectangle {
     readonly property var _liveData: typeof liveDataListModel !== "undefined" ? liveDataListModel : null
     readonly property var _liveEvents: typeof liveEventListModel !== "undefined" ? liveEventListModel : null
 
-    // Bumped on every free-form settings write, so bindings on free-form keys
-    // follow keys that did not exist when they were first read.
-    property int _customRevision: 0
-    readonly property string windowType: {
-        _customRevision
-        return WindowSettings.windowType(_settings, _windowIndex) ?? ""
-    }
+    readonly property string windowType: WindowSettings.windowType(_settings, _windowIndex) ?? ""
     readonly property alias titleBar: titleBar
     readonly property alias mainMenu: mainMenu
     readonly property alias statusBar: statusBar
@@ -133,6 +128,9 @@ Rectangle {
                 LiveDataPanel {
                     id: liveDataPanel
                     SplitView.minimumHeight: 200
+                    // Leaves room below for the event panel's minimum height.
+                    SplitView.maximumHeight: Math.max(SplitView.minimumHeight,
+                        drawerSplit.height - liveEventPanel.SplitView.minimumHeight - drawerSplit.handleThickness)
                     SplitView.preferredHeight: root._settings?.liveValuesListHeight ?? 400
                     model: root._liveData
                     channelManager: root._channels
@@ -162,6 +160,8 @@ Rectangle {
     KvToastOverlay {
         id: toastOverlay
         anchors.fill: parent
+        // The bell stays left of the drawer, clear of its "Clear" button.
+        bellRightMargin: 16 + drawer.width
     }
 
     Connections {
@@ -169,9 +169,6 @@ Rectangle {
         ignoreUnknownSignals: true
         function onLiveDrawerClosedChanged(closed) {
             drawer.isClosed = closed
-        }
-        function onPropertyWritten(name) {
-            ++root._customRevision
         }
     }
 }

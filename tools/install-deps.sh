@@ -16,6 +16,7 @@ PACKAGES=(
   qml6-module-qttest qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects
   qml6-module-qtmultimedia qml6-module-qtwebsockets qml6-module-qtpositioning
   qml6-module-qt-labs-platform qml6-module-qtquick-localstorage qml6-module-qtqml
+  qml6-module-qt-labs-folderlistmodel
   qt6-qpa-plugins
   libprotobuf-dev protobuf-compiler libgrpc++-dev libgrpc-dev protobuf-compiler-grpc
   capnproto libcapnp-dev liblz4-dev libopus-dev libcurl4-openssl-dev libxxhash-dev
@@ -26,6 +27,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils dbus
   fonts-inter fonts-inter-variable fonts-jetbrains-mono fonts-inconsolata fonts-b612 fonts-liberation2
   fonts-material-design-icons-iconfont
+  # Japanese, Chinese and Korean text (language names) by fontconfig fallback.
+  fonts-noto-cjk
 )
 
 missing=()

@@ -6,10 +6,15 @@
 #include "links/TextClient.h"
 #include "links/VoiceClient.h"
 #include "presenter/channels/BossModelFilter.h"
+#include "presenter/config/ConfigListModel.h"
+#include "presenter/config/ConfigMapModel.h"
+#include "presenter/config/ConfigModel.h"
+#include "presenter/config/ConfigurationCommand.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/live/RealtimeChannelValueModel.h"
-#include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/shell/ToastManager.h"
+#include "presenter/datalogger/DataLoggerPresenter.h"
+#include "presenter/datalogger/StaticPlotPresenter.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
 
@@ -20,15 +25,23 @@ const QString kCannotCreate = QStringLiteral("Can not create this class");
 
 void registerQmlTypes()
 {
-    // In the order of the module's type table; the presenters register their
-    // own groups (commands and configuration models, logger and plot types).
+    // Names that the logger's and the plots' signals, slots and properties carry.
+    qRegisterMetaType<TimestampMs>("TimestampMs");
+    qRegisterMetaType<PlotDataSource::DataIndex>("PlotDataSource::DataIndex");
+    qRegisterMetaType<PlotDataSource::PlotUpdateReason>("PlotDataSource::PlotUpdateReason");
+    registerPlotListTypes();
+
+    // In the order of the module's type table.
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
     qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
-    DataLoggerPresenter::registerQmlTypes();
+    qmlRegisterType<StaticPlotPresenter>(kUri, 1, 0, "StaticPlotPresenter");
+    qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, kUri, 1, 0, "ConfigurationCommand",
+                                     QString());
+    qmlRegisterUncreatableType<DataLoggerPresenter>(kUri, 1, 0, "DataLoggerPresenter", kCannotCreate);
+    qmlRegisterUncreatableType<PlotDataSource>(kUri, 1, 0, "PlotDataSource", kCannotCreate);
     qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
-    registerPlotListTypes();
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.
@@ -37,5 +50,8 @@ void registerQmlTypes()
         QJSEngine::setObjectOwnership(&toasts, QJSEngine::CppOwnership);
         return &toasts;
     });
-    ConfigurationPresenter::registerQmlTypes();
+    qmlRegisterType<ConfigListModel>(kUri, 1, 0, "ConfigListModel");
+    qmlRegisterType<ConfigMapModel>(kUri, 1, 0, "ConfigMapModel");
+    qmlRegisterType<ConfigModel>(kUri, 1, 0, "ConfigModel");
+    qmlRegisterUncreatableType<ConfigurationPresenter>(kUri, 1, 0, "ConfigurationPresenter", kCannotCreate);
 }

@@ -110,10 +110,16 @@ void logBanner()
     qInfo() << "\n\n=== App Start ===\n";
 }
 
+QLocale systemLocale()
+{
+    const QLocale system;
+    qInfo() << "Default locale" << system.name();
+    return system;
+}
+
 QLocale resolveLocale(SettingsPresenter& settings, const QLocale& system,
                       const std::optional<QLocale>& argumentLocale)
 {
-    qInfo() << "Default locale" << system.name();
     QLocale choice = system;
     const QString stored = settings.locale();
     if (stored.isEmpty()) {

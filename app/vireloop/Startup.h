@@ -32,10 +32,12 @@ QString prepareDataFolder();
 QFile* openLogFile(const QString& dataFolder);
 void closeLogFile();
 
-// The banner and the locale decisions; the stored setting is filled with the
-// system locale's name when empty or unknown. The result is the locale used
-// for the translations.
+// The banner, the system locale (logged before the settings exist) and the
+// locale decisions; the stored setting is filled with the system locale's
+// name when empty or unknown. The result is the locale used for the
+// translations.
 void logBanner();
+QLocale systemLocale();
 QLocale resolveLocale(SettingsPresenter& settings, const QLocale& system,
                       const std::optional<QLocale>& argumentLocale);
 

@@ -144,7 +144,7 @@ void connectLocale(SettingsPresenter& settings, TranslationLoader& translations,
                      });
 }
 
-void connectLiveValueChain(TelemetryClient& client, const LiveValueChain& chain)
+void connectLiveChainInput(TelemetryClient& client, const LiveChainInput& chain)
 {
     QObject::connect(&client, &TelemetryClient::liveValuesReceived, &chain.dispatcher,
                      &LiveValueDispatcher::updateLiveValues);
@@ -155,13 +155,6 @@ void connectLiveValueChain(TelemetryClient& client, const LiveValueChain& chain)
     QObject::connect(&chain.filter, &LiveDataFilter::outputValues, &chain.mux, &LiveDataMux::inputValuesPrimary);
     QObject::connect(&chain.filter, &LiveDataFilter::outputValues, &chain.filteredChannelData,
                      &RealtimeChannelData::realtimeChannelValuesUpdate);
-    QObject::connect(&chain.mux, &LiveDataMux::outputValues, &chain.throttle, &LiveDataThrottle::inputValues);
-    QObject::connect(&chain.throttle, &LiveDataThrottle::outputValues, &chain.liveDataList,
-                     &LiveDataListModel::updateValues);
-    QObject::connect(&chain.mux, &LiveDataMux::outputValues, &chain.realtimeChannelData,
-                     &RealtimeChannelData::realtimeChannelValuesUpdate);
-    QObject::connect(&chain.realtimeChannelData, &RealtimeChannelData::realtimeChannelValuesChanged,
-                     &chain.realtimeChannelValues, &RealtimeChannelValuesModel::updateChannelValues);
 }
 
 void connectDataLogger(TelemetryClient& client, DataLogger& logger, LiveDataMux& mux)
@@ -169,6 +162,21 @@ void connectDataLogger(TelemetryClient& client, DataLogger& logger, LiveDataMux&
     QObject::connect(&client, &TelemetryClient::liveValuesReceived, &logger, &DataLogger::logValues);
     QObject::connect(&logger, &DataLogger::recordNewDataChanged, &mux, &LiveDataMux::set_primaryInput);
     QObject::connect(&logger, &DataLogger::historicValuesChanged, &mux, &LiveDataMux::inputValuesSecondary);
+}
+
+void connectLiveChainDisplay(LiveDataMux& mux, LiveDataThrottle& throttle, LiveDataListModel& liveDataList,
+                             RealtimeChannelData& realtimeChannelData)
+{
+    QObject::connect(&mux, &LiveDataMux::outputValues, &throttle, &LiveDataThrottle::inputValues);
+    QObject::connect(&throttle, &LiveDataThrottle::outputValues, &liveDataList, &LiveDataListModel::updateValues);
+    QObject::connect(&mux, &LiveDataMux::outputValues, &realtimeChannelData,
+                     &RealtimeChannelData::realtimeChannelValuesUpdate);
+}
+
+void connectLiveValueMap(RealtimeChannelData& realtimeChannelData, RealtimeChannelValuesModel& values)
+{
+    QObject::connect(&realtimeChannelData, &RealtimeChannelData::realtimeChannelValuesChanged, &values,
+                     &RealtimeChannelValuesModel::updateChannelValues);
 }
 
 void connectStatusAgingPause(DataLoggerPresenter& presenter, LiveDataListModel& liveDataList,

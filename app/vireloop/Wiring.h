@@ -38,28 +38,32 @@ void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& clie
 // "Telemetry connected/disconnected" and "Telemetry error: " toasts.
 void connectTelemetryToasts(TelemetryClient& client);
 
-// The live value chain, in the order its receivers must run: events to the
-// event list; channel values through the filter (also to the unpublished
-// store) and the mux to the throttle (then the live list) and the published
-// store, which feeds the value map. The data logger's connections come after.
-struct LiveValueChain
+// The live value chain, in three steps as main builds it; within a signal the
+// receivers run in the order of connection.
+// First every batch into the dispatcher: events to the event list, channel
+// values through the filter to the mux and to the unpublished store.
+struct LiveChainInput
 {
     LiveValueDispatcher& dispatcher;
     LiveDataFilter& filter;
     LiveDataMux& mux;
-    LiveDataThrottle& throttle;
-    LiveDataListModel& liveDataList;
     LiveEventListModel& liveEventList;
-    RealtimeChannelData& realtimeChannelData;
     RealtimeChannelData& filteredChannelData;
-    RealtimeChannelValuesModel& realtimeChannelValues;
 };
-void connectLiveValueChain(TelemetryClient& client, const LiveValueChain& chain);
+void connectLiveChainInput(TelemetryClient& client, const LiveChainInput& chain);
 
-// The logger records every received batch after the display chain has seen
-// it (connect after connectLiveValueChain); while it is not recording, the
-// mux passes the logged values at the cursor.
+// Then the logger, which records every received batch after the display
+// chain has seen it; while it is not recording, the mux passes the logged
+// values at the cursor.
 void connectDataLogger(TelemetryClient& client, DataLogger& logger, LiveDataMux& mux);
+
+// Then the mux's output: through the throttle to the live list, and to the
+// published store.
+void connectLiveChainDisplay(LiveDataMux& mux, LiveDataThrottle& throttle, LiveDataListModel& liveDataList,
+                             RealtimeChannelData& realtimeChannelData);
+
+// Last the published store to the value map.
+void connectLiveValueMap(RealtimeChannelData& realtimeChannelData, RealtimeChannelValuesModel& values);
 
 // Channel status aging of the live list and both stores stops while the
 // logger presenter is paused; the current state is handed over at once.

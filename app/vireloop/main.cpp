@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     const QString dataFolder = startup::prepareDataFolder();
     startup::openLogFile(dataFolder);
     startup::logBanner();
-    const QLocale systemLocale;
+    const QLocale systemLocale = startup::systemLocale();
 
     SettingsPresenter settingsPresenter;
     SavedCredentialsModel savedCredentialsModel;
@@ -93,13 +93,13 @@ int main(int argc, char** argv)
 
     LiveDataFilter liveDataFilter(&channelManager);
     LiveDataMux liveDataMux;
+    wiring::connectLiveChainInput(telemetryClient, {liveValueDispatcher, liveDataFilter, liveDataMux,
+                                                    liveEventListModel, filteredChannelData});
     LiveDataThrottle liveDataThrottle;
-    RealtimeChannelValuesModel realtimeChannelValuesModel(&realtimeChannelData);
-    wiring::connectLiveValueChain(telemetryClient,
-                                  {liveValueDispatcher, liveDataFilter, liveDataMux, liveDataThrottle,
-                                   liveDataListModel, liveEventListModel, realtimeChannelData,
-                                   filteredChannelData, realtimeChannelValuesModel});
     wiring::connectDataLogger(telemetryClient, dataLogger, liveDataMux);
+    wiring::connectLiveChainDisplay(liveDataMux, liveDataThrottle, liveDataListModel, realtimeChannelData);
+    RealtimeChannelValuesModel realtimeChannelValuesModel(&realtimeChannelData);
+    wiring::connectLiveValueMap(realtimeChannelData, realtimeChannelValuesModel);
 
     AccessPresenter accessPresenter;
     CursorPositionProvider cursorPositionProvider;

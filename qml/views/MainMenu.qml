@@ -58,11 +58,12 @@ Item {
         settings.gpxFilePath = url.toString()
     }
 
-    // Only a finite number above 0 is a window length.
+    // A window length is a number above 0 and at most 2147483647 ms (the
+    // widest window the presenter follows).
     function setDefaultWindow(text) {
         const trimmed = String(text).trim()
         const ms = trimmed.length > 0 ? Number(trimmed) : NaN
-        if (!isFinite(ms) || ms <= 0)
+        if (!(ms > 0 && ms <= 2147483647))
             return false
         dataLoggerPresenter.defaultRealTimeWindowMs = ms
         return true
@@ -390,8 +391,10 @@ Item {
         }
     }
 
-    FileDialog {
+    KvFileDialog {
         id: saveDialog
+        objectName: "saveLogDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Save log to file")
         fileMode: FileDialog.SaveFile
         nameFilters: [qsTr("Data Log File (*.dlf)"), "*.*"]
@@ -401,10 +404,12 @@ Item {
             if (visible)
                 loadDialog.currentFolder = currentFolder
         }
-        onAccepted: mainMenu.dataLoggerPresenter.saveToFile(selectedFile)
+        onAccepted: mainMenu.dataLoggerPresenter.saveToFile(chosenFile)
     }
-    FileDialog {
+    KvFileDialog {
         id: saveVisibleDialog
+        objectName: "saveVisibleLogDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Save visible window to file")
         fileMode: FileDialog.SaveFile
         nameFilters: [qsTr("Data Log File (*.dlf)"), "*.*"]
@@ -414,28 +419,34 @@ Item {
             if (visible)
                 loadDialog.currentFolder = currentFolder
         }
-        onAccepted: mainMenu.dataLoggerPresenter.saveVisibleWindowToFile(selectedFile)
+        onAccepted: mainMenu.dataLoggerPresenter.saveVisibleWindowToFile(chosenFile)
     }
-    FileDialog {
+    KvFileDialog {
         id: loadDialog
+        objectName: "loadLogDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Load log from file")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Data Log File (*.dlf)"), "*.*"]
         currentFolder: mainMenu.settings?.custom?.logpath ?? ""
         onCurrentFolderChanged: mainMenu._logFolderChanged(loadDialog)
-        onAccepted: mainMenu.dataLoggerPresenter.loadFromFile(selectedFile)
+        onAccepted: mainMenu.dataLoggerPresenter.loadFromFile(chosenFile)
     }
-    FileDialog {
+    KvFileDialog {
         id: trackDialog
+        objectName: "trackFileDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Choose a track map GeoJSON file")
         nameFilters: [qsTr("GeoJSON files (*.geojson)"), qsTr("All files (*)")]
         currentFolder: mainMenu._folderOf(mainMenu.settings?.trackMapGeoJsonFilePath ?? "")
-        onAccepted: mainMenu.chooseTrackFile(selectedFile)
+        onAccepted: mainMenu.chooseTrackFile(chosenFile)
     }
-    FileDialog {
+    KvFileDialog {
         id: gpxDialog
+        objectName: "gpxFileDialog"
+        parentWindow: mainMenu.Window.window
         title: qsTr("Choose a GPX file")
         nameFilters: [qsTr("GPX files (*.gpx)"), qsTr("All files (*)")]
-        onAccepted: mainMenu.chooseGpxFile(selectedFile)
+        onAccepted: mainMenu.chooseGpxFile(chosenFile)
     }
 }

@@ -46,6 +46,8 @@ Rectangle {
             readonly property alias rightPage: rightLoader.item
 
             orientation: Qt.Horizontal
+            // Two pages of one kind look alike: the handle marks the boundary.
+            inactiveColor: Style.colorBorderAlt
 
             Loader {
                 id: leftLoader

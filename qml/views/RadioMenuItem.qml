@@ -11,6 +11,7 @@ KvMenuItem {
     signal chosen
 
     checkable: true
+    radio: true
     checked: current
     onTriggered: {
         chosen()

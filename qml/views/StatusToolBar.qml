@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Layouts
 import Korvan.UIComponents 1.0
 
 // Pause, the three services' states, and the chat button, right-aligned.
+// When the bar is too narrow for them, the state texts are cut short.
 Rectangle {
     id: bar
 
@@ -21,29 +23,39 @@ Rectangle {
         return on ? Style.colorGood : Style.colorForegroundDisabled
     }
 
+    clip: true
     gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop { position: 0; color: "black" }
         GradientStop { position: 1; color: Style.colorLayer2 }
     }
 
-    Row {
-        anchors.right: parent.right
-        anchors.rightMargin: Style.dimensionPadding
-        anchors.verticalCenter: parent.verticalCenter
-        height: parent.height - 2 * Style.dimensionPadding
+    // Whole pixels: a layout that cuts the fraction off would cut the text.
+    component StateText: KvText {
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        Layout.preferredWidth: Math.ceil(implicitWidth)
+        Layout.maximumWidth: Math.ceil(implicitWidth)
+        elide: Text.ElideRight
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: Style.dimensionPadding
         spacing: Style.dimensionPadding
 
+        Item {
+            Layout.fillWidth: true
+        }
         KvFontIconButton {
             objectName: "pauseButton"
-            width: 40
-            height: parent.height
+            Layout.preferredWidth: 40
+            Layout.fillHeight: true
             codePoint: bar._paused ? FontIcons.resume : FontIcons.pause
             onClicked: if (bar.dataLoggerPresenter) bar.dataLoggerPresenter.paused = !bar.dataLoggerPresenter.paused
         }
-        KvText {
+        StateText {
             objectName: "telemetryStatus"
-            anchors.verticalCenter: parent.verticalCenter
             text: bar._telemetryConnected
                   ? qsTr("Telemetry [%1] %2 kbit/s").arg(bar.telemetryClient.username)
                                                     .arg((bar.telemetryClient.dataRateBitPerSecond / 1000).toFixed(2))
@@ -51,45 +63,40 @@ Rectangle {
             color: bar._stateColor(bar._telemetryConnected)
         }
         KvFontIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 24
-            height: 24
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
             codePoint: FontIcons.cell_tower
             color: bar._stateColor(bar._telemetryConnected)
         }
-        KvText {
+        StateText {
             objectName: "voiceStatus"
-            anchors.verticalCenter: parent.verticalCenter
             text: bar._voiceConnected ? qsTr("Voice Connected [%1]").arg(bar.voiceClient.voiceUsername)
                                       : qsTr("Voice Disconnected")
             color: bar._stateColor(bar._voiceConnected)
         }
         KvFontIcon {
             objectName: "voiceIcon"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 24
-            height: 24
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
             codePoint: FontIcons.mic
             color: bar._stateColor(bar.voiceClient !== null && bar.voiceClient.voiceActivityDetected)
         }
-        KvText {
+        StateText {
             objectName: "chatStatus"
-            anchors.verticalCenter: parent.verticalCenter
             text: bar._chatConnected ? qsTr("Chat Connected [%1]").arg(bar.textClient.textUsername)
                                      : qsTr("Chat Disconnected")
             color: bar._stateColor(bar._chatConnected)
         }
         KvFontIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 24
-            height: 24
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
             codePoint: FontIcons.chat
             color: bar._stateColor(bar._chatConnected)
         }
         KvFontIconButton {
             objectName: "chatButton"
-            width: 40
-            height: parent.height
+            Layout.preferredWidth: 40
+            Layout.fillHeight: true
             codePoint: FontIcons.chat_add_on
             toolTipText: qsTr("Open Chat Console")
             onClicked: bar.chatRequested()

@@ -52,6 +52,11 @@ SettingsPanel {
         listening = false
     }
 
+    // A text of a row that can be switched off; it fades with the row.
+    component RowText: KvText {
+        opacity: enabled ? Style.opacityEnabled : Style.opacityDisabled
+    }
+
     label: qsTr("Voice Settings")
 
     KvText {
@@ -107,7 +112,7 @@ SettingsPanel {
         spacing: Style.dimensionSpacing
         enabled: !view._locked
 
-        KvText {
+        RowText {
             width: 120
             height: Style.dimensionControlImplicitHeight
             verticalAlignment: Text.AlignVCenter
@@ -125,12 +130,12 @@ SettingsPanel {
             value: view.client?.voicePriority ?? 5
             onMoved: if (view.client) view.client.voicePriority = Math.round(value)
         }
-        KvText {
+        RowText {
             height: Style.dimensionControlImplicitHeight
             verticalAlignment: Text.AlignVCenter
             text: String(Math.round(priority.value))
         }
-        KvText {
+        RowText {
             height: Style.dimensionControlImplicitHeight
             verticalAlignment: Text.AlignVCenter
             text: qsTr("(0=highest, 10=lowest)")
@@ -170,10 +175,13 @@ SettingsPanel {
         onToggled: if (view.client) view.client.pushToTalkMode = checked
     }
     Row {
+        objectName: "pttKeyRow"
         spacing: Style.dimensionSpacing
         enabled: pttMode.checked && pttMode.enabled
+        // A key cannot be captured while the row is off.
+        onEnabledChanged: if (!enabled) view.listening = false
 
-        KvText {
+        RowText {
             width: 120
             height: 32
             verticalAlignment: Text.AlignVCenter
@@ -184,6 +192,7 @@ SettingsPanel {
             objectName: "pttKeyBox"
             width: 150
             height: 32
+            opacity: enabled ? Style.opacityEnabled : Style.opacityDisabled
             color: Style.colorControl
             border.width: 1
             border.color: keyBox.activeFocus ? Style.colorPrimary : Style.colorBorder

@@ -1,30 +1,24 @@
 .pragma library
 
 // Windows 0 to 3 keep their page layout in a settings property; the others
-// have none and keep it under a free-form key of the same name.
+// have none: they show no page, and choosing one for them is not kept.
 var propertyCount = 4
-var defaultType = "plots"
 
 function key(index) {
     return "windowType" + index
 }
 
+function hasLayout(index) {
+    return index >= 0 && index < propertyCount
+}
+
 function windowType(settings, index) {
-    if (!settings)
-        return ""
-    if (index >= 0 && index < propertyCount)
-        return settings[key(index)]
-    var stored = settings.custom ? settings.custom[key(index)] : undefined
-    return stored === undefined ? defaultType : String(stored)
+    return settings && hasLayout(index) ? settings[key(index)] : ""
 }
 
 function setWindowType(settings, index, value) {
-    if (!settings)
-        return
-    if (index >= 0 && index < propertyCount)
+    if (settings && hasLayout(index))
         settings[key(index)] = value
-    else
-        settings.write(key(index), value)
 }
 
 // A free-form number, or fallback when absent or not a number.

@@ -1,5 +1,7 @@
 #include "OpusVoiceCodec.h"
 
+#include "core/InternalCheck.h"
+
 #include <opus/opus.h>
 
 void OpusVoiceCodec::EncoderDeleter::operator()(OpusEncoder* encoder) const
@@ -73,7 +75,7 @@ void OpusVoiceCodec::resetEncoder()
 
 int OpusVoiceCodec::encodeFrame(const qint16* samples, QByteArray& packet)
 {
-    Q_ASSERT(m_encoder);
+    KV_CHECK(m_encoder);
     packet.resize(MaxPacketBytes);
     const opus_int32 length = opus_encode(m_encoder.get(), samples, FrameSamples,
                                           reinterpret_cast<unsigned char*>(packet.data()), MaxPacketBytes);
@@ -83,7 +85,7 @@ int OpusVoiceCodec::encodeFrame(const qint16* samples, QByteArray& packet)
 
 int OpusVoiceCodec::decodePacket(const QByteArray& packet, QByteArray& pcm)
 {
-    Q_ASSERT(m_decoder);
+    KV_CHECK(m_decoder);
     constexpr int capacity = MaxDecodedSamples * 2;
     if (pcm.capacity() < capacity)
         pcm.reserve(capacity);

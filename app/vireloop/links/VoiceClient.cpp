@@ -13,6 +13,7 @@
 
 #include "QtVoiceAudio.h"
 #include "WebSocketConventions.h"
+#include "core/InternalCheck.h"
 
 VoiceClient::VoiceClient(QObject* parent)
     : VoiceClient(nullptr, parent)
@@ -246,7 +247,7 @@ void VoiceClient::writeToRing(const QByteArray& chunk)
 
 QByteArray VoiceClient::newestRingBytes(qsizetype count) const
 {
-    Q_ASSERT(count >= 0 && count <= PreRollBytes);
+    KV_CHECK(count >= 0 && count <= PreRollBytes);
     const qsizetype start = (m_ringWritePos - count + PreRollBytes) % PreRollBytes;
     const qsizetype first = std::min<qsizetype>(count, PreRollBytes - start);
     QByteArray bytes = m_preRoll.mid(start, first);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/InternalCheck.h"
 #include "service/channels/ChannelManager.h"
 
 LiveDataFilter::LiveDataFilter(ChannelManager* channelManager, const Clock* clock)
@@ -9,7 +10,7 @@ LiveDataFilter::LiveDataFilter(ChannelManager* channelManager, const Clock* cloc
     , m_clock(clock)
     , m_filter(channelManager)
 {
-    Q_ASSERT(m_channelManager && m_clock);
+    KV_CHECK(m_channelManager && m_clock);
 }
 
 void LiveDataFilter::inputValues(qulonglong monotonicTimestampMs, QList<std::pair<KorvanId, QVariant>> data)

@@ -21,17 +21,18 @@ KvButton {
         dialog.open()
     }
 
-    FileDialog {
+    KvFileDialog {
         id: dialog
+        parentWindow: button.Window.window
         title: button.text
         fileMode: button.fileMode
         nameFilters: button.nameFilters
         currentFolder: button.currentFolder
         onAccepted: {
             if (button.acceptedHook)
-                button.acceptedHook(selectedFile)
+                button.acceptedHook(chosenFile)
             else
-                config.modify(null, button.command, button.path, selectedFile, button.configType)
+                config.modify(null, button.command, button.path, chosenFile, button.configType)
         }
     }
 }

@@ -44,7 +44,13 @@ AbstractButton {
     onClicked: _activate()
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
-    Keys.onEscapePressed: confirmPopup.close()
+    // Escape cancels a question; otherwise it goes on, to close a popup around.
+    Keys.onEscapePressed: event => {
+        if (confirmPopup.opened)
+            confirmPopup.close()
+        else
+            event.accepted = false
+    }
 
     contentItem: Item {
         KvFontIcon {

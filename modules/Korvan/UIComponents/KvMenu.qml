@@ -11,7 +11,29 @@ Menu {
     property string iconName: ""
 
     padding: 2
-    delegate: KvMenuItem {}
+    // The entries that open submenus. Qt opens a submenu on hover only when
+    // the hovered entry becomes the current one, and the entry highlighted
+    // again on reopening already is: such an entry opens its submenu itself,
+    // after Qt's own hover delay.
+    delegate: KvMenuItem {
+        id: subMenuEntry
+
+        onHoveredChanged: {
+            if (hovered && highlighted && subMenu && !subMenu.visible)
+                hoverTimer.restart()
+            else if (!hovered)
+                hoverTimer.stop()
+        }
+
+        Timer {
+            id: hoverTimer
+            interval: 225
+            onTriggered: {
+                if (subMenuEntry.hovered && subMenuEntry.highlighted)
+                    subMenuEntry.subMenu.open()
+            }
+        }
+    }
 
     onCurrentIndexChanged: {
         if (currentIndex >= 0)

@@ -8,6 +8,10 @@ MenuItem {
     implicitHeight: 25
     opacity: enabled ? Style.opacityEnabled : Style.opacityDisabled
 
+    // A checkable entry that is one choice of several: a round mark in
+    // place of the check box.
+    property bool radio: false
+
     // A submenu's entry shows the glyph its menu names.
     readonly property string _glyph: subMenu ? (subMenu.iconName ?? "") : icon.name
     readonly property color _foreground: control.highlighted ? Style.colorForegroundActive : Style.menuForgroundEnabled
@@ -19,8 +23,9 @@ MenuItem {
         height: 20
 
         Rectangle {
+            objectName: "menuCheckBox"
             anchors.fill: parent
-            visible: control.checkable
+            visible: control.checkable && !control.radio
             radius: 3
             color: "transparent"
             border.color: control._foreground
@@ -29,6 +34,25 @@ MenuItem {
                 anchors.fill: parent
                 visible: control.checked
                 codePoint: "\ue876"
+                color: control._foreground
+            }
+        }
+        Rectangle {
+            objectName: "menuRadioMark"
+            anchors.centerIn: parent
+            width: 14
+            height: 14
+            radius: width / 2
+            visible: control.checkable && control.radio
+            color: "transparent"
+            border.color: control._foreground
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: parent.width / 2
+                height: width
+                radius: width / 2
+                visible: control.checked
                 color: control._foreground
             }
         }

@@ -18,24 +18,36 @@ Popup {
     padding: 6
     rightPadding: 6 + 40
 
+    // Focus passes into the content, so an item there that asks for focus
+    // gets it when the popup opens.
     contentItem: Loader {
+        z: 1
+        focus: true
         asynchronous: true
         active: popup.opened && popup.deferredContentItem !== null
         sourceComponent: popup.deferredContentItem
     }
 
+    // Qt hands a press to the popup item, which takes every press, before its
+    // children with a negative z, as a background has by default: above the
+    // popup item, the close button gets its clicks; the content stays above.
     background: Rectangle {
+        z: 0.5
         color: Style.colorBackground
         border.width: 1
         border.color: Style.colorForegroundActive
 
         KvFontIconButton {
+            objectName: "popupCloseButton"
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 2
             width: 36
             height: 36
             codePoint: FontIcons.close
+            // Clicking it leaves the focus in the content, where it is
+            // again when the popup reopens.
+            focusPolicy: Qt.NoFocus
             onClicked: popup.close()
         }
     }

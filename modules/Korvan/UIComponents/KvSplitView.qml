@@ -6,10 +6,12 @@ SplitView {
     id: control
 
     property color inactiveColor: "transparent"
+    readonly property int handleThickness: 4
 
     handle: Rectangle {
-        implicitWidth: 4
-        implicitHeight: 4
+        objectName: "splitHandle"
+        implicitWidth: control.handleThickness
+        implicitHeight: control.handleThickness
         color: T.SplitHandle.pressed ? Style.colorForegroundPressed
                                    : T.SplitHandle.hovered ? Style.colorForegroundHover : control.inactiveColor
     }

@@ -10,6 +10,9 @@ Item {
     readonly property int maximumLogEntries: 50
     readonly property int defaultDurationMs: 6000
     property int unreadCount: 0
+    // Distance of the bell and its log panel from the right edge; a scene
+    // moves them off a control that sits in the bottom-right corner.
+    property real bellRightMargin: 16
     readonly property alias toasts: toastModel
     readonly property alias log: logModel
     readonly property alias logOpen: logPanel.visible
@@ -202,7 +205,7 @@ Item {
         objectName: "notificationBell"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.rightMargin: 16
+        anchors.rightMargin: overlay.bellRightMargin
         anchors.bottomMargin: 8
         width: 28
         height: 28
@@ -246,7 +249,7 @@ Item {
         objectName: "notificationLog"
         anchors.right: parent.right
         anchors.bottom: bell.top
-        anchors.rightMargin: 16
+        anchors.rightMargin: overlay.bellRightMargin
         width: 340
         height: 400
         visible: false

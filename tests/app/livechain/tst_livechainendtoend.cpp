@@ -50,8 +50,9 @@ private slots:
         tickTimer->stop();
 
         RealtimeChannelValuesModel values(&shown);
-        wiring::connectLiveValueChain(client, {dispatcher, filter, mux, throttle, list, events, shown, filteredOnly,
-                                               values});
+        wiring::connectLiveChainInput(client, {dispatcher, filter, mux, events, filteredOnly});
+        wiring::connectLiveChainDisplay(mux, throttle, list, shown);
+        wiring::connectLiveValueMap(shown, values);
 
         sim::TelemetryService::Options options;
         options.rate = 0; // only the frames this test sends

@@ -111,6 +111,10 @@ private slots:
         QCOMPARE(filter.filter(id, 1300, 50.0, nan), 50.0);
         // A clock that went backwards gives a huge dt: the new value nearly passes.
         QVERIFY(std::abs(filter.filter(id, 1250, 60.0, 0.1) - 60.0) < 1e-9);
+        // Cleared, every channel starts again: its next value passes unfiltered.
+        filter.clear();
+        QCOMPARE(filter.filter(id, 1350, 0.0, 0.1), 0.0);
+        QCOMPARE(filter.filter(id, 1450, 10.0, 0.1), 5.0);
     }
 
     void liveDataFilterStepAgainstTheFormula()

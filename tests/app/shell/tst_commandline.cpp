@@ -107,6 +107,10 @@ private slots:
         process.waitForFinished();
         QVERIFY2(err.contains("Arg locale \"ja_JP\""), err.constData());
         QVERIFY2(err.contains("Using locale \"ja_JP\""), err.constData());
+        // The system locale is logged before the settings store opens (whose
+        // credential store, without a session bus here, reports itself).
+        const qsizetype systemLine = err.indexOf("Default locale");
+        QVERIFY2(systemLine >= 0 && systemLine < err.indexOf("Protected credential store"), err.constData());
     }
 };
 

@@ -105,7 +105,6 @@ private slots:
         settings.set_locale(stored);
         const std::optional<QLocale> arg =
             argument.isEmpty() ? std::nullopt : std::optional<QLocale>(QLocale(argument));
-        QTest::ignoreMessage(QtInfoMsg, "Default locale \"en_AU\"");
         QTest::ignoreMessage(QtInfoMsg, message.toUtf8().constData());
         if (!argument.isEmpty())
             QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^Cfg locale")));

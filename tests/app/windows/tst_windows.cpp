@@ -2,6 +2,7 @@
 #include <QQmlContext>
 #include <QTimer>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -67,6 +68,14 @@ private slots:
             QCOMPARE(view->minimumSize(), QSize(960, 540));
             QVERIFY(view->flags().testFlag(Qt::CustomizeWindowHint));
             QCOMPARE(view->status(), QQuickView::Ready);
+            // Windows 0 to 3 show the page their settings property names; the
+            // others have none and show no page.
+            auto* pageArea = view->rootObject()->property("pageArea").value<QObject*>();
+            QVERIFY(pageArea);
+            const QString layout = i < 4 ? settings.property(qPrintable(QStringLiteral("windowType%1").arg(i))).toString()
+                                         : QString();
+            QCOMPARE(pageArea->property("layout").toString(), layout);
+            QCOMPARE(pageArea->property("page").value<QObject*>() != nullptr, i < 4);
             // The window's name is its settings group.
             view->setX(view->x() + 7);
             QTRY_COMPARE(QSettings().value(QStringLiteral("window%1/x").arg(i)).toInt(), view->x());
@@ -118,6 +127,24 @@ private slots:
         }
         QCOMPARE(seen[0], &ToastManager::instance());
         QCOMPARE(seen[1], &ToastManager::instance());
+    }
+
+    // Registered in the order of the module's type table: type ids grow with it.
+    void registrationOrder()
+    {
+        const QList<const char*> table{"BossModelFilter",   "RealtimeChannelValueModel",
+                                       "StaticPlotPresenter", "ConfigurationCommand",
+                                       "DataLoggerPresenter", "PlotDataSource",
+                                       "VoiceClient",       "TextClient",
+                                       "GpuTimePlot",       "ToastManager",
+                                       "ConfigListModel",   "ConfigMapModel",
+                                       "ConfigModel",       "ConfigurationPresenter"};
+        int previous = -1;
+        for (const char* name : table) {
+            const int id = qmlTypeId("Korvan", 1, 0, name);
+            QVERIFY2(id > previous, name);
+            previous = id;
+        }
     }
 
     void uncreatableTypes_data()

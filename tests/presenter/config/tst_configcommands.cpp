@@ -393,7 +393,7 @@ private slots:
 
     void qmlChoosesTheDocumentByType()
     {
-        ConfigurationPresenter::registerQmlTypes();
+        qmlRegisterUncreatableType<ConfigurationPresenter>("Korvan", 1, 0, "ConfigurationPresenter", QString());
         ConfigurationPresenter presenter(nullptr, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor());
         presenter.setBinaryClientConfiguration(fromText<cfgtest::DeviceConfig>("layers { name: 'client' }"));
         presenter.setBinaryDeviceConfiguration(fromText<cfgtest::DeviceConfig>("layers { name: 'device' }"));

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QQuickItem>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using cfgtestsupport::fromText;
@@ -152,6 +154,9 @@ private slots:
         QTest::newRow("move") << int(Cmd::Move) << "layers[1]" << QVariant(0) << "b,a";
         QTest::newRow("resize away") << int(Cmd::Resize) << "layers" << QVariant(1) << "a";
         QTest::newRow("overwrite") << int(Cmd::RecursizeOverwrite) << "layers[0]" << QVariant("layers[1]") << "a,a";
+        QTest::newRow("overwrite [-1]") << int(Cmd::RecursizeOverwrite) << "layers[0]" << QVariant("layers[-1]")
+                                        << "a,a";
+        QTest::newRow("file into [-1]") << int(Cmd::FileLoad) << "layers[-1]." << QVariant() << "a,a";
     }
 
     void undoFollowsTheEditedElement()
@@ -160,6 +165,11 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QVariant, value);
         QFETCH(QString, expected);
+        QTemporaryDir dir;
+        if (cmd == int(Cmd::FileLoad)) { // a part file of the first layer
+            value = QUrl::fromLocalFile(dir.filePath(QStringLiteral("layer.part"))).toString();
+            m_presenter->modify(&m_editorB, Cmd::FileSave, QStringLiteral("layers[0]"), value);
+        }
         edit(&m_editorA, "layers[-1].name", QStringLiteral("edited"));
         m_presenter->modify(&m_editorB, static_cast<Cmd>(cmd), path, value);
         m_presenter->undo(&m_editorA);

@@ -248,23 +248,33 @@ private slots:
         QCOMPARE(pr::comparePaths(test, ref), relation);
     }
 
+    // As a field path the last component stays; as a message path it counts
+    // from the end too.
     void normalizePath_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("unchanged without minus") << "layers[1].items" << "layers[1].items";
-        QTest::newRow("last of five") << "layers[-1].items[-1]" << "layers[4].items[-1]";
-        QTest::newRow("nested") << "layers[-2].items[-1].label" << "layers[3].items[1].label";
-        QTest::newRow("first step fails") << "layers[-9].items" << "layers[-9].items";
-        QTest::newRow("singular then list") << "screens.layers[-3].name" << "screens.layers[0].name";
+        QTest::addColumn<QString>("asMessagePath");
+        QTest::newRow("unchanged without minus") << "layers[1].items" << "layers[1].items" << "layers[1].items";
+        QTest::newRow("last of five") << "layers[-1].items[-1]" << "layers[4].items[-1]" << "layers[4].items[1]";
+        QTest::newRow("element") << "layers[-1]" << "layers[-1]" << "layers[4]";
+        QTest::newRow("nested") << "layers[-2].items[-1].label" << "layers[3].items[1].label"
+                                << "layers[-2].items[-1].label"; // no message path: ends in a scalar
+        QTest::newRow("first step fails") << "layers[-9].items" << "layers[-9].items" << "layers[-9].items";
+        QTest::newRow("last step fails") << "layers[-1].items[-3]" << "layers[4].items[-3]"
+                                         << "layers[-1].items[-3]";
+        QTest::newRow("singular then list") << "screens.layers[-3]" << "screens.layers[-3]"
+                                            << "screens.layers[0]";
     }
 
     void normalizePath()
     {
         QFETCH(QString, path);
         QFETCH(QString, normalized);
+        QFETCH(QString, asMessagePath);
         cfgtest::DeviceConfig doc = sampleDocument();
         QCOMPARE(pr::normalizePath(&doc, path), normalized);
+        QCOMPARE(pr::normalizeMessagePath(&doc, path), asMessagePath);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void followsTheLoggerClock();
     void pauseFreezesTheWindowAndResumeRecords();
     void pins();
+    void followingWindowIsBounded_data();
+    void followingWindowIsBounded();
     void timePerDivision_data();
     void timePerDivision();
     void pan_data();
@@ -76,6 +79,7 @@ private Q_SLOTS:
     void zoom_data();
     void zoom();
     void setWindowNeverHasZeroWidth();
+    void panOverASingleSample();
     void cursorPausesAndShowsHistoricValues();
     void panCursorStaysInTheWindow();
     void queriesServeOnlyTheRealtimeIndex();
@@ -176,6 +180,29 @@ void TestDataLoggerPresenter::pins()
     f.log(25600, 25600);
     QCOMPARE(f.window(), std::make_pair(25600.0, 25601.0));
     QCOMPARE(f.presenter.windowTotalTimeMs(), 1.0);
+}
+
+void TestDataLoggerPresenter::followingWindowIsBounded_data()
+{
+    QTest::addColumn<double>("window");
+    QTest::addColumn<double>("expectedStart");
+    const double end = 3000000000.0; // past the range of an int
+    QTest::newRow("widest") << 2147483647.0 << end - 2147483647.0;
+    QTest::newRow("wider") << 1e12 << end - 2147483647.0;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << end - 2147483647.0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << end;
+}
+
+void TestDataLoggerPresenter::followingWindowIsBounded()
+{
+    QFETCH(double, window);
+    QFETCH(double, expectedStart);
+    Fixture f;
+    f.presenter.set_defaultRealTimeWindowMs(window);
+    f.logger.logValues(3000000000, {{X, QVariant(1.0)}});
+    QCoreApplication::processEvents();
+    QCOMPARE(f.presenter.windowStartTimeMs(), expectedStart);
+    QCOMPARE(f.presenter.windowEndTimeMs(), std::max(3000000000.0, expectedStart + 1));
 }
 
 void TestDataLoggerPresenter::timePerDivision_data()
@@ -285,6 +312,17 @@ void TestDataLoggerPresenter::setWindowNeverHasZeroWidth()
     QCOMPARE(f.window(), std::make_pair(700.0, 900.0));
 }
 
+// Clamped to a log of one sample, the window shows that sample.
+void TestDataLoggerPresenter::panOverASingleSample()
+{
+    Fixture f;
+    f.log(5000, 5000);
+    f.presenter.set_paused(true);
+    f.presenter.setWindow(4000, 6000);
+    f.presenter.pan(50);
+    QCOMPARE(f.window(), std::make_pair(5000.0, 5001.0));
+}
+
 void TestDataLoggerPresenter::cursorPausesAndShowsHistoricValues()
 {
     Fixture f;
@@ -392,6 +430,10 @@ void TestDataLoggerPresenter::xySeriesPairSamplesOfTheSameTime()
         QVERIFY(out.x.size() > 50);
         for (qsizetype i = 0; i < out.x.size(); ++i)
             QCOMPARE(out.y[i], 2 * out.x[i]);
+        // Following, the newest sample first; paused, the oldest.
+        QCOMPARE(out.x.first(), paused ? 100.0f : 200.0f);
+        QVERIFY(paused ? std::is_sorted(out.x.cbegin(), out.x.cend())
+                       : std::is_sorted(out.x.crbegin(), out.x.crend()));
     }
     // A window just pinned at the newest sample is 1 ms wide and holds it.
     f.presenter.set_paused(false);

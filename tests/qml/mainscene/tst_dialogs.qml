@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Korvan.UIComponents 1.0
 import "qrc:/qml/views"
 import "qrc:/qml/views/ServerPresets.js" as ServerPresets
 import "Find.js" as Find
@@ -144,6 +145,35 @@ Item {
             settingsPresenter.voicePttKeyCode = Qt.Key_Launch3
             compare(view.keyText.text, "Key(" + Qt.Key_Launch3 + ")")
             settingsPresenter.voicePttKeyCode = Qt.Key_F1
+        }
+
+        // The key row is off, and looks it, while voice is connected or
+        // push-to-talk is off; a connection ends listening. The priority row
+        // looks off while connected too.
+        function test_key_row_follows_connection_and_mode() {
+            standIns.voiceClient.pushToTalkMode = true
+            const view = createTemporaryObject(voiceView, root)
+            const row = child(view, "pttKeyRow")
+            verify(row.enabled)
+            compare(view.keyBox.opacity, 1)
+            mouseClick(view.keyBox)
+            verify(view.listening)
+            standIns.voiceClient.connected = true
+            verify(!row.enabled)
+            verify(!view.listening)
+            compare(view.keyBox.opacity, Style.opacityDisabled)
+            compare(row.children[0].opacity, Style.opacityDisabled)
+            compare(child(view, "pttRebind").opacity, Style.opacityDisabled)
+            const priorityRow = child(view, "priority").parent
+            for (let i = 0; i < priorityRow.children.length; ++i)
+                compare(priorityRow.children[i].opacity, Style.opacityDisabled)
+            mouseClick(view.keyBox)
+            verify(!view.listening)
+            standIns.voiceClient.connected = false
+            verify(row.enabled)
+            standIns.voiceClient.pushToTalkMode = false
+            verify(!row.enabled)
+            compare(view.keyBox.opacity, Style.opacityDisabled)
         }
 
         function test_playback_choice() {

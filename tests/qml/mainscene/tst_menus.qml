@@ -97,6 +97,8 @@ Item {
                 { tag: "text", text: "ten", accepted: false },
                 { tag: "empty", text: "", accepted: false },
                 { tag: "infinite", text: "1e400", accepted: false },
+                { tag: "widest", text: "2147483647", accepted: true, value: 2147483647 },
+                { tag: "too wide", text: "2147483648", accepted: false },
             ]
         }
 
@@ -126,16 +128,56 @@ Item {
         }
 
         function test_window_type_of_a_window_without_a_property() {
-            menu.windowType = "plots"
+            menu.windowType = ""
             const typeMenu = menu.viewMenu.itemAt(3).subMenu
             const track = typeMenu.itemAt(2)
             compare(track.text, "Track")
+            for (let i = 0; i < typeMenu.count; ++i)
+                verify(!typeMenu.itemAt(i).checked)
+            track.triggered()
+            compare(settingsPresenter.read("windowType5"), undefined)
+            verify(!track.checked)
+            menu.windowIndex = 1
+            menu.windowType = "plots"
             verify(typeMenu.itemAt(1).checked)
             track.triggered()
-            compare(settingsPresenter.read("windowType5"), "track")
-            verify(!track.checked)
-            menu.windowType = "track"
-            verify(track.checked)
+            compare(settingsPresenter.windowType1, "track")
+            settingsPresenter.windowType1 = "plots"
+            menu.windowIndex = 5
+        }
+
+        // One choice of several shows a round mark, a setting that is on or
+        // off a check box.
+        function test_radio_entries_and_check_entries_data() {
+            return [
+                { tag: "language", menus: () => [menu.fileMenu, menu.fileMenu.itemAt(menu.fileMenu.count - 3).subMenu],
+                  radio: true },
+                { tag: "window count", menus: () => [menu.viewMenu, menu.viewMenu.itemAt(2).subMenu], radio: true },
+                { tag: "type", menus: () => [menu.viewMenu, menu.viewMenu.itemAt(3).subMenu], radio: true },
+                { tag: "connect waypoints", menus: () => [menu.viewMenu], only: "connectWaypoints", radio: false }
+            ]
+        }
+
+        function test_radio_entries_and_check_entries(data) {
+            const menus = data.menus()
+            for (const opened of menus) {
+                opened.open()
+                tryVerify(() => opened.opened)
+            }
+            const shown = menus[menus.length - 1]
+            let checkable = 0
+            for (let i = 0; i < shown.count; ++i) {
+                const item = shown.itemAt(i)
+                if (!item.checkable || (data.only && item.objectName !== data.only))
+                    continue
+                ++checkable
+                compare(findChild(item, "menuRadioMark").visible, data.radio, item.text)
+                compare(findChild(item, "menuCheckBox").visible, !data.radio, item.text)
+            }
+            verify(checkable > 0)
+            for (const opened of menus.reverse())
+                opened.close()
+            tryVerify(() => !menus[0].visible)
         }
 
         function test_language_and_window_count() {

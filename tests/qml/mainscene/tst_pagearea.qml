@@ -23,6 +23,8 @@ Item {
         trackPage: track
     }
 
+    Component { id: realPages; PageArea { width: 600; height: 300; settings: settingsPresenter } }
+
     TestCase {
         name: "PageArea"
         when: windowShown
@@ -58,6 +60,27 @@ Item {
             area.layout = ""
         }
 
+        // The handle between two pages stands out from both of them.
+        function test_split_handle_shows_data() {
+            return [{ tag: "plot+plot", layout: "plot+plot" }, { tag: "plot+grid", layout: "plot+grid" },
+                    { tag: "track+grid", layout: "track+grid" }]
+        }
+
+        function test_split_handle_shows(data) {
+            const shown = createTemporaryObject(realPages, root, { layout: data.layout })
+            tryVerify(() => shown.page.leftPage !== null && shown.page.rightPage !== null)
+            const handle = findChild(shown.page, "splitHandle")
+            verify(handle !== null && handle.visible && handle.width > 0)
+            let image = null
+            tryVerify(() => { image = grabImage(shown); return image.width === shown.width })
+            const mid = Math.floor(shown.height / 2)
+            const handleX = Math.floor(handle.x + handle.width / 2)
+            const leftX = Math.floor(shown.page.leftPage.width / 2)
+            const rightX = Math.floor(shown.page.rightPage.x + shown.page.rightPage.width / 2)
+            verify(!Qt.colorEqual(image.pixel(handleX, mid), image.pixel(leftX, mid)))
+            verify(!Qt.colorEqual(image.pixel(handleX, mid), image.pixel(rightX, mid)))
+        }
+
         function test_second_plot_view_has_its_own_key() {
             area.layout = "plot+plot"
             tryVerify(() => area.page.rightPage !== null)
@@ -87,13 +110,14 @@ Item {
             area.windowIndex = 0
         }
 
-        function test_windows_without_a_setting_keep_a_free_form_type() {
-            compare(WindowSettings.windowType(settingsPresenter, 6), "plots")
+        function test_windows_without_a_setting_have_no_type() {
+            compare(WindowSettings.windowType(settingsPresenter, 6), "")
             WindowSettings.setWindowType(settingsPresenter, 6, "track")
-            compare(WindowSettings.windowType(settingsPresenter, 6), "track")
-            compare(settingsPresenter.read("windowType6"), "track")
+            compare(WindowSettings.windowType(settingsPresenter, 6), "")
+            compare(settingsPresenter.read("windowType6"), undefined)
             WindowSettings.setWindowType(settingsPresenter, 1, "grid")
             compare(settingsPresenter.windowType1, "grid")
+            compare(WindowSettings.windowType(settingsPresenter, 1), "grid")
             settingsPresenter.windowType1 = "plots"
         }
     }

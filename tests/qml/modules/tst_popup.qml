@@ -24,6 +24,11 @@ Item {
         deferredContentItem: content
     }
 
+    KvPopup {
+        id: framed
+        deferredContentItem: Component { Rectangle { color: "red" } }
+    }
+
     TestCase {
         name: "KvPopup"
         when: windowShown
@@ -47,6 +52,32 @@ Item {
             compare(popup.x, (root.width - popup.width) / 2)
             keyClick(Qt.Key_Escape)
             tryCompare(popup, "opened", false)
+        }
+
+        function test_closeButtonAndEscape() {
+            framed.open()
+            tryCompare(framed, "opened", true)
+            const button = findChild(framed.background, "popupCloseButton")
+            mouseClick(button)
+            tryCompare(framed, "visible", false)
+            // Escape closes even while the button has the focus.
+            framed.open()
+            tryCompare(framed, "opened", true)
+            button.forceActiveFocus()
+            verify(button.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryCompare(framed, "visible", false)
+        }
+
+        function test_contentDrawnOverTheBackground() {
+            framed.open()
+            tryCompare(framed, "opened", true)
+            tryVerify(() => framed.contentItem.item !== null)
+            const content = framed.contentItem
+            const image = grabImage(content.parent)
+            compare(image.pixel(content.x + content.width / 2, content.y + content.height / 2), Qt.color("red"))
+            framed.close()
+            tryCompare(framed, "visible", false)
         }
     }
 }

@@ -114,6 +114,8 @@ class TestDataLogFile : public QObject
 private Q_SLOTS:
     void loadsReferenceEncoding();
     void duplicateIdReadsTheFirstChannel();
+    void loadAnnouncesInOrder_data();
+    void loadAnnouncesInOrder();
     void rejectedFilesLoadNothing_data();
     void rejectedFilesLoadNothing();
     void referenceDecoderReadsSavedFile();
@@ -152,6 +154,46 @@ void TestDataLogFile::loadsReferenceEncoding()
     // Ranges come from the raw values, unpadded width 4 -> 0.2 each side.
     QCOMPARE(logger.getValueRange(KorvanId(4294967295)).min, -1.2);
     QCOMPARE(logger.getValueRange(KorvanId(4294967295)).max, 3.2);
+}
+
+void TestDataLogFile::loadAnnouncesInOrder_data()
+{
+    QTest::addColumn<QString>("before"); // file loaded first, if any
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("first load") << QString() << "a.dlf"
+                                << QStringList{"recording false", "path a.dlf", "oldest 2", "newest 20", "opened"};
+    // The clear before a load drops the previous path.
+    QTest::newRow("another file") << "a.dlf" << "b.dlf"
+                                  << QStringList{"path ", "path b.dlf", "oldest 5", "newest 30", "opened"};
+    QTest::newRow("same file again") << "a.dlf" << "a.dlf" << QStringList{"path ", "path a.dlf", "opened"};
+}
+
+void TestDataLogFile::loadAnnouncesInOrder()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, file);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    encode(dir, "a.dlf", "(timestamps = [2, 10, 20], channels = [(id = 1, data = [1, 2, 3])])");
+    encode(dir, "b.dlf", "(timestamps = [5, 30], channels = [(id = 1, data = [1, 2])])");
+    DataLogger logger(nullptr);
+    if (!before.isEmpty())
+        QVERIFY(logger.loadFromFile(dir.filePath(before)));
+
+    QStringList seen;
+    const auto record = [&seen](const QString& text) { seen.append(text); };
+    connect(&logger, &DataLogger::recordNewDataChanged, this,
+            [&](bool on) { record(QStringLiteral("recording ") + (on ? "true" : "false")); });
+    connect(&logger, &DataLogger::lastOpenedLogPathChanged, this,
+            [&](const QString& path) { record(QStringLiteral("path ") + QFileInfo(path).fileName()); });
+    connect(&logger, &DataLogger::oldestRecordedDataChanged, this,
+            [&](TimestampMs t) { record(QStringLiteral("oldest %1").arg(t)); });
+    connect(&logger, &DataLogger::newestRecordedDataChanged, this,
+            [&](TimestampMs t) { record(QStringLiteral("newest %1").arg(t)); });
+    connect(&logger, &DataLogger::logFileOpened, this, [&] { record(QStringLiteral("opened")); });
+    QVERIFY(logger.loadFromFile(dir.filePath(file)));
+    QCOMPARE(seen, expected);
 }
 
 void TestDataLogFile::duplicateIdReadsTheFirstChannel()

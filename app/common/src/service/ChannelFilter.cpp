@@ -28,3 +28,8 @@ double ChannelFilter::filter(KorvanId id, quint64 nowMs, double value, double rc
     state.lastSampleMs = nowMs;
     return output;
 }
+
+void ChannelFilter::clear()
+{
+    m_state.clear();
+}

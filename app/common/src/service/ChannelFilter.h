@@ -20,6 +20,8 @@ public:
     /// Returns the filtered value. NaN and infinite values pass unchanged and
     /// leave the state alone. rcSeconds 0 (or NaN) passes the value through.
     double filter(KorvanId id, quint64 nowMs, double value, double rcSeconds);
+    /// Forgets every channel's state: the next value of each passes unfiltered.
+    void clear();
 
     [[nodiscard]] ChannelManager* channelManager() const { return m_channelManager; }
 

@@ -1,12 +1,13 @@
 #include "AccessLevelFilter.h"
 
 #include "presenter/shell/AccessPresenter.h"
+#include "core/InternalCheck.h"
 
 AccessLevelFilter::AccessLevelFilter(AccessPresenter* access, QObject* parent)
     : QSortFilterProxyModel(parent)
     , m_access(access)
 {
-    Q_ASSERT(m_access);
+    KV_CHECK(m_access);
     setFilterRole(AccessLevelRole);
     connect(m_access, &AccessPresenter::levelChanged, this, &AccessLevelFilter::invalidate);
 }

@@ -2,13 +2,12 @@
 
 #include "ConfigRoot.h"
 #include "ProtobufReflection.h"
+#include "core/InternalCheck.h"
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
 #include <QRegularExpression>
-
-#include <cassert>
 
 namespace gp = google::protobuf;
 namespace pr = protobufreflection;
@@ -165,7 +164,7 @@ bool isAbove(int relation)
 
 void ConfigListModel::rootBeginInsertRows(QString path, int first, int last)
 {
-    assert(leafHasNoIndex(path));
+    KV_CHECK(leafHasNoIndex(path));
     if (m_valid && relationTo(path) == pr::Same) {
         beginInsertRows(QModelIndex(), first, last);
         m_inserting = true;
@@ -174,7 +173,7 @@ void ConfigListModel::rootBeginInsertRows(QString path, int first, int last)
 
 void ConfigListModel::rootEndInsertRows(QString path)
 {
-    assert(leafHasNoIndex(path));
+    KV_CHECK(leafHasNoIndex(path));
     if (!m_valid)
         return;
     if (m_inserting) {
@@ -189,7 +188,7 @@ void ConfigListModel::rootEndInsertRows(QString path)
 
 void ConfigListModel::rootBeginRemoveRows(QString path, int first, int last)
 {
-    assert(leafHasNoIndex(path));
+    KV_CHECK(leafHasNoIndex(path));
     if (m_valid && relationTo(path) == pr::Same) {
         beginRemoveRows(QModelIndex(), first, last);
         m_removing = true;
@@ -198,7 +197,7 @@ void ConfigListModel::rootBeginRemoveRows(QString path, int first, int last)
 
 void ConfigListModel::rootEndRemoveRows(QString path)
 {
-    assert(leafHasNoIndex(path));
+    KV_CHECK(leafHasNoIndex(path));
     if (!m_valid)
         return;
     if (m_removing) {

@@ -2,13 +2,12 @@
 
 #include "ConfigRoot.h"
 #include "ProtobufReflection.h"
+#include "core/InternalCheck.h"
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
 #include <QQmlPropertyMap>
-
-#include <cassert>
 
 namespace gp = google::protobuf;
 namespace pr = protobufreflection;
@@ -116,7 +115,7 @@ void ConfigModel::rootDataChanged(QString path)
 
 void ConfigModel::rootEndInsertRows(QString path)
 {
-    assert(!path.split(QLatin1Char('.')).last().contains(QLatin1Char('[')));
+    KV_CHECK(!path.split(QLatin1Char('.')).last().contains(QLatin1Char('[')));
     if (!m_valid)
         return;
     switch (relationTo(path)) {

@@ -1,6 +1,6 @@
 #include "ConfigRoot.h"
 
-#include <cassert>
+#include "core/InternalCheck.h"
 
 ConfigRoot::ConfigRoot(ConfigTypes::ConfigType type, QString packageName,
                        const google::protobuf::EnumDescriptor* enumAnchor, QObject* parent)
@@ -13,7 +13,7 @@ ConfigRoot::ConfigRoot(ConfigTypes::ConfigType type, QString packageName,
 
 google::protobuf::Message* ConfigRoot::mountedMessage() const
 {
-    assert(m_message && "m_message");
+    KV_CHECK(m_message);
     return m_message.get();
 }
 

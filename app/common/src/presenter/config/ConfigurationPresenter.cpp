@@ -1,8 +1,5 @@
 #include "ConfigurationPresenter.h"
 
-#include "ConfigListModel.h"
-#include "ConfigMapModel.h"
-#include "ConfigModel.h"
 #include "service/configpackage/ConfigPackage.h"
 #include "ConfigRoot.h"
 #include "ProtobufReflection.h"
@@ -25,7 +22,6 @@
 #include <QSize>
 #include <QUrl>
 #include <QtDebug>
-#include <QtQml>
 
 #include <algorithm>
 #include <cmath>
@@ -196,17 +192,6 @@ ConfigurationPresenter::ConfigurationPresenter(ChannelManager* channels, QString
 }
 
 ConfigurationPresenter::~ConfigurationPresenter() = default;
-
-void ConfigurationPresenter::registerQmlTypes()
-{
-    qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0,
-                                     "ConfigurationCommand", QString());
-    qmlRegisterUncreatableType<ConfigurationPresenter>("Korvan", 1, 0, "ConfigurationPresenter",
-                                                       QStringLiteral("Can not create this class"));
-    qmlRegisterType<ConfigListModel>("Korvan", 1, 0, "ConfigListModel");
-    qmlRegisterType<ConfigModel>("Korvan", 1, 0, "ConfigModel");
-    qmlRegisterType<ConfigMapModel>("Korvan", 1, 0, "ConfigMapModel");
-}
 
 // --- files ------------------------------------------------------------------
 
@@ -775,7 +760,7 @@ void ConfigurationPresenter::tableResize(ConfigRoot* root, const QString& path, 
     resizeList(table->mutable_columnheaders(), cols);
     resizeList(table->mutable_rowheaders(), rows);
     emit root->dataChanged(path);
-    dropUndoPathsBelow(root->type(), pr::normalizePath(root->mountedMessage(), path));
+    dropUndoPathsBelow(root, path);
 }
 
 namespace {
@@ -836,7 +821,7 @@ void ConfigurationPresenter::recursiveOverwrite(ConfigRoot* root, const QString&
     copy->CopyFrom(*source);
     destination->GetReflection()->Swap(destination, copy.get());
     emit root->dataChanged(destinationPath);
-    dropUndoPathsBelow(root->type(), pr::normalizePath(doc, destinationPath));
+    dropUndoPathsBelow(root, destinationPath);
 }
 
 void ConfigurationPresenter::dbcExport(ConfigRoot*, const QString& path, const QVariant&)
@@ -1008,18 +993,18 @@ void ConfigurationPresenter::fileLoad(ConfigRoot* root, const QString& path, con
     switch (kind) {
     case Target::Whole:
         take(parent);
-        dropUndoPathsBelow(root->type(), pr::normalizePath(doc, split.parent));
+        dropUndoPathsBelow(root, split.parent);
         root->messageChanged();
         break;
     case Target::Element:
         take(r->MutableRepeatedMessage(parent, field, index));
         emit root->dataChanged(path);
-        dropUndoPathsBelow(root->type(), pr::normalizePath(doc, path));
+        dropUndoPathsBelow(root, path);
         break;
     case Target::Singular:
         take(r->MutableMessage(parent, field));
         emit root->dataChanged(path);
-        dropUndoPathsBelow(root->type(), pr::normalizePath(doc, path));
+        dropUndoPathsBelow(root, path);
         break;
     case Target::Append: {
         const int n = r->FieldSize(*parent, field);
@@ -1134,11 +1119,14 @@ void ConfigurationPresenter::remapUndoPaths(ConfigType type, const QString& list
     }
 }
 
-void ConfigurationPresenter::dropUndoPathsBelow(ConfigType type, const QString& messagePath)
+void ConfigurationPresenter::dropUndoPathsBelow(ConfigRoot* root, const QString& path)
 {
-    const auto below = [&messagePath](const QString& path) {
-        return messagePath.isEmpty() || path == messagePath || path.startsWith(messagePath + QLatin1Char('.'))
-            || path.startsWith(messagePath + QLatin1Char('['));
+    // Recorded paths carry element numbers, so the message path does too.
+    const QString messagePath = pr::normalizeMessagePath(root->mountedMessage(), path);
+    const ConfigType type = root->type();
+    const auto below = [&messagePath](const QString& recorded) {
+        return messagePath.isEmpty() || recorded == messagePath
+            || recorded.startsWith(messagePath + QLatin1Char('.')) || recorded.startsWith(messagePath + QLatin1Char('['));
     };
     for (UndoLists* lists : {m_undo.get(), m_redo.get()}) {
         for (QList<UndoEntry>& list : *lists)

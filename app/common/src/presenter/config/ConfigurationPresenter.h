@@ -62,10 +62,6 @@ public:
                            const google::protobuf::EnumDescriptor* enumAnchor);
     ~ConfigurationPresenter() override;
 
-    // Registers the presenter, the command gadget and the configuration models
-    // in the QML module "Korvan" 1.0.
-    static void registerQmlTypes();
-
     // Plain binary protobuf files. Loading parses into a fresh message and
     // takes it only on success; saving writes beside the file and renames it
     // into place, so a failure never truncates the old file.
@@ -166,8 +162,8 @@ private:
     // each old element number its new one, or -1 when the element is gone.
     void remapUndoPaths(ConfigurationPresenter::ConfigType type, const QString& listPath,
                         const std::function<int(int)>& map);
-    // Drops the recorded entries at or below a replaced message (normalised path).
-    void dropUndoPathsBelow(ConfigurationPresenter::ConfigType type, const QString& messagePath);
+    // Drops the recorded entries at or below a replaced message of root.
+    void dropUndoPathsBelow(ConfigRoot* root, const QString& messagePath);
 
     ChannelManager* m_channels = nullptr;
     QString m_packageName;

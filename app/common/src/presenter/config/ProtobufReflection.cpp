@@ -298,13 +298,18 @@ int comparePaths(const QString& test, const QString& ref)
     return Unrelated;
 }
 
-QString normalizePath(gp::Message* root, const QString& path)
+namespace {
+
+// Replaces the negative indexes of every component but the last by element
+// numbers, and of the last one too when lastToo.
+QString normalizeComponents(gp::Message* root, const QString& path, bool lastToo)
 {
     if (!path.contains(QLatin1Char('-')))
         return path;
     QStringList parts = path.split(QLatin1Char('.'));
     gp::Message* current = root;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+    const qsizetype count = lastToo ? parts.size() : parts.size() - 1;
+    for (qsizetype i = 0; i < count; ++i) {
         const StepResult step = resolveStep(current, parts[i]);
         if (!step.message)
             return path;
@@ -317,6 +322,18 @@ QString normalizePath(gp::Message* root, const QString& path)
         }
     }
     return parts.join(QLatin1Char('.'));
+}
+
+} // namespace
+
+QString normalizePath(gp::Message* root, const QString& path)
+{
+    return normalizeComponents(root, path, false);
+}
+
+QString normalizeMessagePath(gp::Message* root, const QString& path)
+{
+    return normalizeComponents(root, path, true);
 }
 
 } // namespace protobufreflection

@@ -76,6 +76,8 @@ void setElement(google::protobuf::Message* message, const google::protobuf::Fiel
 [[nodiscard]] int comparePaths(const QString& test, const QString& ref);
 // Negative indexes of every component but the last replaced by element numbers.
 [[nodiscard]] QString normalizePath(google::protobuf::Message* root, const QString& path);
+// The same for a message path, whose last component counts from the end too.
+[[nodiscard]] QString normalizeMessagePath(google::protobuf::Message* root, const QString& path);
 
 [[nodiscard]] QVariantHash jsonToVariantHash(const std::string& json);
 // The compact JSON form of a message as a hash keyed by schema field names.

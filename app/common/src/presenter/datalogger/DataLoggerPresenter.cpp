@@ -1,19 +1,28 @@
 #include "presenter/datalogger/DataLoggerPresenter.h"
 
-#include "presenter/datalogger/StaticPlotPresenter.h"
+#include "core/InternalCheck.h"
 #include "service/channels/ChannelManagerCommon.h"
 #include "service/datalogger/DataLogger.h"
 
 #include <QDebug>
-#include <QQmlEngine>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
 
 // Zoom refuses to leave a window this narrow or narrower.
 constexpr double MinimumZoomSpanMs = 10.0;
+
+// The logger clock takes its offset as an int: a following window is at most
+// that wide (NaN counts as no width).
+int followingWindowOffsetMs(double windowMs)
+{
+    constexpr double bound = std::numeric_limits<int>::max();
+    return std::isnan(windowMs) ? 0 : -int(std::clamp(windowMs, -bound, bound));
+}
 
 } // namespace
 
@@ -23,7 +32,7 @@ DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerC
     , m_dataLogger(dataLogger)
     , m_channelManager(channelManager)
 {
-    Q_ASSERT(m_dataLogger);
+    KV_CHECK(m_dataLogger);
     connect(this, &DataLoggerPresenter::followNewDataChanged, this, [this](bool follow) {
         if (follow)
             return;
@@ -53,17 +62,6 @@ DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerC
     Q_EMIT timePerDivisionMsChanged(timePerDivisionMs());
 }
 
-void DataLoggerPresenter::registerQmlTypes()
-{
-    qRegisterMetaType<TimestampMs>("TimestampMs");
-    qRegisterMetaType<PlotDataSource::DataIndex>("PlotDataSource::DataIndex");
-    qRegisterMetaType<PlotDataSource::PlotUpdateReason>("PlotDataSource::PlotUpdateReason");
-    const QString reason = QStringLiteral("Can not create this class");
-    qmlRegisterUncreatableType<PlotDataSource>("Korvan", 1, 0, "PlotDataSource", reason);
-    qmlRegisterUncreatableType<DataLoggerPresenter>("Korvan", 1, 0, "DataLoggerPresenter", reason);
-    qmlRegisterType<StaticPlotPresenter>("Korvan", 1, 0, "StaticPlotPresenter");
-}
-
 void DataLoggerPresenter::onPausedChanged(bool paused)
 {
     if (!paused)
@@ -77,7 +75,7 @@ void DataLoggerPresenter::updateWindow()
     double start = 0.0;
     double end = 0.0;
     if (followNewData()) {
-        start = double(m_dataLogger->currentTimeMs(-int(defaultRealTimeWindowMs())));
+        start = double(m_dataLogger->currentTimeMs(followingWindowOffsetMs(defaultRealTimeWindowMs())));
         end = double(m_dataLogger->currentTimeMs(0));
         if (m_windowStartPinned)
             start = windowStartTimeMs();
@@ -119,11 +117,10 @@ void DataLoggerPresenter::updateTimePerDivision()
 void DataLoggerPresenter::clampWindow()
 {
     // Keeps the manual window's width: a window that sticks out of the logged
-    // range is moved back into it, one wider than the range shows the range.
+    // range is moved back into it, one at least as wide as the range (a single
+    // sample's range has no width) shows the range.
     const auto loggedStart = TimestampMs(loggedStartTimeMs());
     const auto loggedEnd = TimestampMs(loggedEndTimeMs());
-    if (loggedEnd <= loggedStart)
-        return;
     const TimestampMs width = m_manualEndMs - m_manualStartMs;
     if (width >= loggedEnd - loggedStart) {
         m_manualStartMs = loggedStart;
@@ -280,9 +277,13 @@ void DataLoggerPresenter::getXYSeries(DataIndex index, KorvanId::Raw xId, Korvan
         return;
     const auto start = TimestampMs(windowStartTimeMs());
     const auto end = TimestampMs(windowEndTimeMs());
-    // Both follow the same samples, so x[k] and y[k] share a time.
-    if ((followNewData() && !m_windowStartPinned && !m_windowEndPinned) || windowTotalTimeMs() != 0.0)
-        m_dataLogger->getXYSeriesInWindow(KorvanId(xId), KorvanId(yId), start, end, out.x, out.y);
+    // Both follow the same samples, so x[k] and y[k] share a time; following,
+    // the newest sample comes first.
+    const bool following = followNewData() && !m_windowStartPinned && !m_windowEndPinned;
+    if (following || windowTotalTimeMs() != 0.0)
+        m_dataLogger->getXYSeriesInWindow(KorvanId(xId), KorvanId(yId), start, end, out.x, out.y,
+                                          following ? DataLogger::Order::NewestFirst
+                                                    : DataLogger::Order::OldestFirst);
 }
 
 ValueRange DataLoggerPresenter::getValueRange(DataIndex index, KorvanId::Raw id) const

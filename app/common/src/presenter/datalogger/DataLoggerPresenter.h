@@ -40,10 +40,6 @@ class DataLoggerPresenter : public PlotDataSource
 public:
     DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerCommon* channelManager, QObject* parent = nullptr);
 
-    /// The QML types of the data logger and the plot data sources ("Korvan"
-    /// 1.0) and the meta-types their signals and slots carry.
-    static void registerQmlTypes();
-
     void getTimeSeries(DataIndex index, KorvanId::Raw id, PlotSeriesData& out) const override;
     void getXYSeries(DataIndex index, KorvanId::Raw xId, KorvanId::Raw yId, PlotSeriesData& out) const override;
     [[nodiscard]] ValueRange getValueRange(DataIndex index, KorvanId::Raw id) const override;

@@ -1,11 +1,12 @@
 #include "ChannelStatusAging.h"
 
 #include "platform/Clock.h"
+#include "core/InternalCheck.h"
 
 ChannelStatusAging::ChannelStatusAging(const Clock* clock)
     : m_clock(clock)
 {
-    Q_ASSERT(m_clock);
+    KV_CHECK(m_clock);
 }
 
 qint64 ChannelStatusAging::now() const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/InternalCheck.h"
 #include "core/LiveValueBatch.h"
 #include "service/channels/ChannelManager.h"
 
@@ -11,7 +12,7 @@ LiveDataListModel::LiveDataListModel(ChannelManager* channelManager, QObject* pa
     , m_aging(clock)
     , m_statusTimer(this)
 {
-    Q_ASSERT(m_channelManager);
+    KV_CHECK(m_channelManager);
     registerLiveValueListAlias();
     m_statusTimer.setInterval(RealtimeChannelData::ScanIntervalMs);
     connect(&m_statusTimer, &QTimer::timeout, this, &LiveDataListModel::scanChannelStatus);

@@ -1,12 +1,13 @@
 #include "LiveEventListModel.h"
 
+#include "core/InternalCheck.h"
 #include "service/channels/ChannelManager.h"
 
 LiveEventListModel::LiveEventListModel(ChannelManager* channelManager, const Clock* clock)
     : m_channelManager(channelManager)
     , m_clock(clock)
 {
-    Q_ASSERT(m_channelManager && m_clock);
+    KV_CHECK(m_channelManager && m_clock);
     m_rows.reserve(Capacity);
     connect(m_channelManager, &ChannelManagerCommon::channelPropertiesChanged, this, [this] {
         if (!m_rows.isEmpty())

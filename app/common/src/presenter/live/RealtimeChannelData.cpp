@@ -1,5 +1,6 @@
 #include "RealtimeChannelData.h"
 
+#include "core/InternalCheck.h"
 #include "service/channels/ChannelManager.h"
 
 RealtimeChannelData::RealtimeChannelData(ChannelManager* channelManager, QObject* parent, const Clock* clock)
@@ -8,7 +9,7 @@ RealtimeChannelData::RealtimeChannelData(ChannelManager* channelManager, QObject
     , m_aging(clock)
     , m_statusTimer(this)
 {
-    Q_ASSERT(m_channelManager);
+    KV_CHECK(m_channelManager);
     m_statusTimer.setInterval(ScanIntervalMs);
     connect(&m_statusTimer, &QTimer::timeout, this, &RealtimeChannelData::scanChannelStatus);
 }

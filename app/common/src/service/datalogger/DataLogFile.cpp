@@ -1,5 +1,6 @@
 #include "service/datalogger/DataLogFile.h"
 
+#include "core/InternalCheck.h"
 #include "service/datalogger/datalog.capnp.h"
 
 #include <QDebug>
@@ -20,7 +21,8 @@ constexpr int NestingLimit = 64;
 
 void fillMessage(DataLog::Builder root, const DataLogFile::Samples& s)
 {
-    Q_ASSERT(s.count == 0 || (s.first >= 0 && s.first < s.ringLength && s.count <= s.ringLength));
+    KV_CHECK(s.ringLength >= 0 && s.ringLength <= s.timestamps.size());
+    KV_CHECK(s.count == 0 || (s.first >= 0 && s.first < s.ringLength && s.count <= s.ringLength));
     const auto arrayIndex = [&s](int k) {
         const int i = s.first + k;
         return i >= s.ringLength ? i - s.ringLength : i;
@@ -41,7 +43,7 @@ void fillMessage(DataLog::Builder root, const DataLogFile::Samples& s)
             continue;
         }
         const QList<float>& values = s.raw.at(c);
-        Q_ASSERT(values.size() >= s.ringLength);
+        KV_CHECK(values.size() >= s.ringLength);
         for (int k = 0; k < s.count; ++k)
             data.set(uint(k), values.at(arrayIndex(k)));
     }

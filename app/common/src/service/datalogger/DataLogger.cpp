@@ -1,6 +1,7 @@
 #include "service/datalogger/DataLogger.h"
 
 #include "service/ChannelFilter.h"
+#include "core/InternalCheck.h"
 #include "service/channels/ChannelManager.h"
 #include "service/datalogger/DataLogFile.h"
 
@@ -105,7 +106,7 @@ void DataLogger::setMaxChannels(int maxChannels)
 
 void DataLogger::setClock(Clock clock)
 {
-    Q_ASSERT(clock);
+    KV_CHECK(clock);
     QWriteLocker locker(&m_lock);
     m_clock = std::move(clock);
     m_sampleTimerStart = m_clock();
@@ -128,8 +129,10 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
         QVarLengthArray<int, 256> channels(values.size());
         for (qsizetype p = 0; p < values.size(); ++p)
             channels[p] = allocateChannelLocked(values.at(p).first);
+        KV_CHECK(channels.size() == values.size());
         appendChannelArraysLocked();
         advanceRingLocked();
+        checkRingLocked();
 
         if (m_resumePending) {
             m_resumePending = false;
@@ -148,6 +151,7 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
 
         const int w = m_writeIndex;
         for (int c = 0; c < m_data.size(); ++c) {
+            checkChannelLocked(c);
             const float last = float(m_lastValues.at(c));
             m_data[c][w] = last;
             m_dataRaw[c][w] = last;
@@ -157,6 +161,7 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
             const int c = channels[p];
             if (c < 0)
                 continue;
+            KV_CHECK(c < m_data.size());
             const KorvanId id = values.at(p).first;
             const float v = values.at(p).second.toFloat();
             if (std::isfinite(v)) {
@@ -207,7 +212,7 @@ void DataLogger::appendChannelArraysLocked()
         m_data.append(QList<float>(m_timestamps.size(), MissingSample));
         m_dataRaw.append(QList<float>(m_timestamps.size(), MissingSample));
     }
-    Q_ASSERT(m_data.size() == m_dataRaw.size());
+    KV_CHECK(m_data.size() == m_dataRaw.size() && m_data.size() == m_channelAllocations.size());
 }
 
 void DataLogger::advanceRingLocked()
@@ -229,8 +234,26 @@ void DataLogger::advanceRingLocked()
         m_startIndex = 0;
 }
 
+void DataLogger::checkRingLocked() const
+{
+    KV_CHECK(m_length >= 0 && m_length <= m_timestamps.size());
+    if (m_length == 0)
+        KV_CHECK(m_startIndex == 0 && m_writeIndex == 0);
+    else
+        KV_CHECK(m_startIndex >= 0 && m_startIndex < m_length && m_writeIndex >= 0 && m_writeIndex < m_length);
+}
+
+void DataLogger::checkChannelLocked(int channel) const
+{
+    KV_CHECK(channel >= 0 && channel < m_data.size() && channel < m_dataRaw.size()
+             && channel < m_channelAllocations.size() && channel < m_lastValues.size()
+             && channel < m_valueRanges.size());
+    KV_CHECK(m_data.at(channel).size() == m_timestamps.size() && m_dataRaw.at(channel).size() == m_timestamps.size());
+}
+
 void DataLogger::updateRange(int channel, double min, double max)
 {
+    KV_CHECK(channel >= 0 && channel < m_valueRanges.size());
     std::optional<ValueRange>& range = m_valueRanges[channel];
     if (!range) {
         range = ValueRange{min, max};
@@ -242,9 +265,7 @@ void DataLogger::updateRange(int channel, double min, double max)
 
 void DataLogger::recomputeRange(int channel)
 {
-    Q_ASSERT(channel >= 0 && channel < m_channelAllocations.size());
-    if (channel >= m_data.size())
-        return;
+    checkChannelLocked(channel);
     // The held samples occupy array indexes 0 .. m_length - 1 whatever the
     // ring's start, so the order of the walk does not matter for the extremes.
     const auto [lo, hi] = finiteExtremes(m_data.at(channel).constData(), m_length);
@@ -284,20 +305,24 @@ void DataLogger::clearLocked(PendingSignals& pending)
     std::fill(m_valueRanges.begin(), m_valueRanges.end(), std::nullopt);
     m_rangeRecomputeIndex = 0;
     m_timesAscending = true;
-    m_filter = std::make_unique<ChannelFilter>(); // forgets every channel's state
+    m_filter->clear();
     if (!m_lastOpenedLogPath.isEmpty()) {
         m_lastOpenedLogPath.clear();
-        pending.path = m_lastOpenedLogPath;
+        pending.clearedPath = true;
     }
 }
 
 void DataLogger::emitPending(const PendingSignals& pending)
 {
+    if (pending.clearedPath)
+        Q_EMIT lastOpenedLogPathChanged(QString());
     if (pending.path)
         Q_EMIT lastOpenedLogPathChanged(*pending.path);
+    if (pending.oldestFirst && pending.oldest)
+        Q_EMIT oldestRecordedDataChanged(*pending.oldest);
     if (pending.newest)
         Q_EMIT newestRecordedDataChanged(*pending.newest);
-    if (pending.oldest)
+    if (!pending.oldestFirst && pending.oldest)
         Q_EMIT oldestRecordedDataChanged(*pending.oldest);
 }
 
@@ -313,7 +338,7 @@ void DataLogger::onRecordNewDataChanged(bool recordNewData)
             clearLocked(pending);
             m_timestamps.resize(RingCapacity);
         } else {
-            Q_ASSERT(m_timestamps.size() == RingCapacity);
+            KV_CHECK(m_timestamps.size() == RingCapacity);
             qInfo() << "Recording";
             m_resumePending = true;
             m_sampleTimerStart = m_clock();
@@ -346,7 +371,11 @@ int DataLogger::channelIndexLocked(KorvanId id) const
     // Allocations outlive clear while the arrays do not: only an index with
     // arrays behind it is a stored channel.
     const int c = m_channelIndex.value(id, -1);
-    return c < m_data.size() ? c : -1;
+    if (c < 0 || c >= m_data.size())
+        return -1;
+    checkRingLocked();
+    checkChannelLocked(c);
+    return c;
 }
 
 DataLogger::Conversion DataLogger::conversion(KorvanId id) const
@@ -358,6 +387,7 @@ double DataLogger::getLatestValue(KorvanId id) const
 {
     QReadLocker locker(&m_lock);
     const int c = m_channelIndex.value(id, -1);
+    KV_CHECK(c < m_lastValues.size());
     if (c < 0 || std::isnan(m_lastValues.at(c)))
         return 0.0;
     return convert(conversion(id), m_lastValues.at(c));
@@ -447,6 +477,7 @@ ValueRange DataLogger::getValueRange(KorvanId id) const
     QReadLocker locker(&m_lock);
     ValueRange range{0.0, 100.0};
     const int c = m_channelIndex.value(id, -1);
+    KV_CHECK(c < m_valueRanges.size());
     if (c >= 0 && m_valueRanges.at(c)) {
         const ValueRange& stored = *m_valueRanges.at(c);
         const double pad = (stored.max - stored.min) * 0.05;
@@ -520,7 +551,7 @@ void DataLogger::getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span,
 }
 
 void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs start, TimestampMs end,
-                                     QList<float>& outX, QList<float>& outY) const
+                                     QList<float>& outX, QList<float>& outY, Order order) const
 {
     outX.clear();
     outY.clear();
@@ -544,6 +575,10 @@ void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs sta
         outX.append(float(convert(convX, xs[i])));
         outY.append(float(convert(convY, ys[i])));
     });
+    if (order == Order::NewestFirst) {
+        std::reverse(outX.begin(), outX.end());
+        std::reverse(outY.begin(), outY.end());
+    }
 }
 
 void DataLogger::updateHistoricValues(TimestampMs time)
@@ -553,8 +588,10 @@ void DataLogger::updateHistoricValues(TimestampMs time)
         QReadLocker locker(&m_lock);
         const int channels = int(std::min(m_channelAllocations.size(), m_data.size()));
         values.reserve(channels);
+        checkRingLocked();
         // Each channel on its own: gaps differ between channels.
         for (int c = 0; c < channels; ++c) {
+            checkChannelLocked(c);
             const int k = nearestSampleLocked(c, time);
             if (k >= 0)
                 values.append({m_channelAllocations.at(c), QVariant(m_data.at(c).at(arrayIndex(k)))});
@@ -566,6 +603,7 @@ void DataLogger::updateHistoricValues(TimestampMs time)
 bool DataLogger::saveToFile(const QString& path) const
 {
     QReadLocker locker(&m_lock);
+    checkRingLocked();
     QList<quint32> ids;
     ids.reserve(m_channelAllocations.size());
     for (const KorvanId id : m_channelAllocations)
@@ -576,6 +614,7 @@ bool DataLogger::saveToFile(const QString& path) const
 bool DataLogger::saveWindowToFile(const QString& path, TimestampMs start, TimestampMs end) const
 {
     QReadLocker locker(&m_lock);
+    checkRingLocked();
     // Contiguous in ring order: from the first sample at or after start up to
     // the first sample after end.
     int first = -1;
@@ -616,7 +655,6 @@ bool DataLogger::loadFromFile(const QString& path)
     PendingSignals pending;
     {
         QWriteLocker locker(&m_lock);
-        const QString previousPath = m_lastOpenedLogPath;
         clearLocked(pending);
         m_fileLoaded = true;
 
@@ -626,6 +664,7 @@ bool DataLogger::loadFromFile(const QString& path)
         m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
 
         const int channels = int(content.ids.size());
+        KV_CHECK(content.raw.size() == channels);
         m_channelAllocations.clear();
         m_channelIndex.clear();
         for (const quint32 raw : std::as_const(content.ids)) {
@@ -643,6 +682,7 @@ bool DataLogger::loadFromFile(const QString& path)
             const KorvanId id = m_channelAllocations.at(c);
             const double rc = m_channelManager ? m_channelManager->lowpassTimeConstant(id) : 0.0;
             const QList<float>& raw = m_dataRaw.at(c);
+            KV_CHECK(raw.size() == n);
             QList<float>& filtered = m_data[c];
             filtered.resize(n);
             for (int k = 0; k < n; ++k) {
@@ -659,8 +699,9 @@ bool DataLogger::loadFromFile(const QString& path)
         m_writeIndex = n - 1;
         m_startIndex = 0;
 
-        m_lastOpenedLogPath = path;
-        pending.path = previousPath != path ? std::optional<QString>(path) : std::nullopt;
+        if (kv::assignIfChanged(m_lastOpenedLogPath, path))
+            pending.path = path;
+        pending.oldestFirst = true;
         if (kv::assignIfChanged(m_oldestRecordedData, m_timestamps.constFirst()))
             pending.oldest = m_oldestRecordedData;
         if (kv::assignIfChanged(m_newestRecordedData, m_timestamps.constLast()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PropertyMacros.h"
+#include "core/InternalCheck.h"
 #include "core/KorvanId.h"
 #include "service/channels/ConversionValue.h"
 #include "service/datalogger/TimestampMs.h"
@@ -81,10 +82,11 @@ public:
                            bool withTime) const;
     /// Samples from the newest back to end - span, newest first.
     void getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, QList<float>& out, bool withTime) const;
+    enum class Order { OldestFirst, NewestFirst };
     /// Values of two channels from the samples in start..end where both have
-    /// one, oldest first, so that outX[k] and outY[k] belong to the same time.
+    /// one, so that outX[k] and outY[k] belong to the same time.
     void getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs start, TimestampMs end, QList<float>& outX,
-                             QList<float>& outY) const;
+                             QList<float>& outY, Order order = Order::OldestFirst) const;
     /// Emits historicValuesChanged with every channel's sample nearest in time.
     void updateHistoricValues(TimestampMs time);
 
@@ -107,12 +109,15 @@ private Q_SLOTS:
 
 private:
     using Conversion = std::optional<ConversionValue>;
-    // Signals to emit once the write lock is gone.
+    // Signals to emit once the write lock is gone: the path cleared, then the
+    // path set, then the newest and oldest time (a load: oldest first).
     struct PendingSignals
     {
+        bool clearedPath = false;
+        std::optional<QString> path;
         std::optional<TimestampMs> newest;
         std::optional<TimestampMs> oldest;
-        std::optional<QString> path;
+        bool oldestFirst = false;
     };
 
     void onRecordNewDataChanged(bool recordNewData);
@@ -125,8 +130,13 @@ private:
     void advanceRingLocked();
     void updateRange(int channel, double min, double max);
     void recomputeRange(int channel);
+    // Internal checks of the ring and of one channel's arrays: they hold
+    // unless the logger itself is at fault, and end the program otherwise.
+    void checkRingLocked() const;
+    void checkChannelLocked(int channel) const;
     [[nodiscard]] int arrayIndex(int k) const
     {
+        KV_CHECK(k >= 0 && k < m_length);
         const int i = m_startIndex + k;
         return i >= m_length ? i - m_length : i;
     }
@@ -139,6 +149,7 @@ private:
     template <typename F>
     void forEachArrayIndexLocked(int from, int to, F&& f) const
     {
+        KV_CHECK(from >= 0 && from <= to && to <= m_length);
         const int a = from < to ? arrayIndex(from) : 0;
         const int count = to - from;
         const int firstPart = std::min(count, m_length - a);

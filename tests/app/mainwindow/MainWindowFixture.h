@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <memory>
+
+#include "view/KvQuickView.h"
+#include "live/LiveDataFilter.h"
+#include "live/LiveDataMux.h"
+#include "live/LiveDataThrottle.h"
+#include "ManualClock.h"
+#include "QmlTypes.h"
+#include "SavedCredentialsModel.h"
+#include "SettingsPresenter.h"
+#include "links/TelemetryClient.h"
+#include "TelemetryService.h"
+#include "WindowManager.h"
+#include "Wiring.h"
+#include "platform/CredentialStore.h"
+#include "presenter/live/LiveDataListModel.h"
+#include "presenter/live/LiveEventListModel.h"
+#include "presenter/live/LiveValueDispatcher.h"
+#include "presenter/live/RealtimeChannelData.h"
+#include "presenter/live/RealtimeChannelValuesModel.h"
+#include "presenter/datalogger/DataLoggerPresenter.h"
+#include "service/channels/ChannelManager.h"
+#include "service/datalogger/DataLogger.h"
+
+// The objects the start-up builds for the main window, wired as it wires
+// them, with a local telemetry service whose address and login are in the
+// settings. Change the settings before open() to start the window from them.
+struct MainWindowFixture
+{
+    explicit MainWindowFixture(sim::TelemetryService::Options options = {})
+        : service(options)
+        , listening(service.listen())
+    {
+        // The connection a person set up earlier, kept in the settings.
+        if (listening) {
+            settings.set_host(service.host());
+            settings.set_username(options.user);
+            settings.set_password(options.password);
+        }
+        channelManager.setChannelsDatabaseFilePath(QStringLiteral(VIRELOOP_CHANNELS_DB));
+        channelManager.loadFixedChannelsFromDatabaseFile();
+        wiring::connectStatusAgingPause(dataLoggerPresenter, liveData, shown, filtered);
+        wiring::connectTelemetrySettings(settings, telemetry);
+        wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
+        wiring::connectDataLogger(telemetry, dataLogger, mux);
+        wiring::connectLiveChainDisplay(mux, throttle, liveData, shown);
+        wiring::connectLiveValueMap(shown, values);
+    }
+
+    // Opens the first window and waits until it is on screen.
+    KvQuickView* open()
+    {
+        registerQmlTypes();
+        WindowContext context;
+        context.channelManager = &channelManager;
+        context.settingsPresenter = &settings;
+        context.savedCredentialsModel = &savedCredentials;
+        context.telemetryClient = &telemetry;
+        context.liveDataListModel = &liveData;
+        context.liveEventListModel = &liveEvents;
+        context.realtimeChannelData = &shown;
+        context.dataLoggerPresenter = &dataLoggerPresenter;
+        windows = std::make_unique<WindowManager>(context);
+        windows->setWindowCount(1);
+        KvQuickView* window = windows->windows().front().get();
+        return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
+    sim::TelemetryService service;
+    platform::MemoryCredentialStore credentials;
+    SettingsPresenter settings{&credentials};
+    // Declared after the settings: the constructor writes the login there.
+    bool listening = false;
+    SavedCredentialsModel savedCredentials{&credentials};
+    ChannelManager channelManager{QString(), QStringLiteral("en")};
+    DataLogger dataLogger{&channelManager};
+    DataLoggerPresenter dataLoggerPresenter{&dataLogger, &channelManager};
+    LiveValueDispatcher dispatcher;
+    // The list's clock is the test's, so channel ages move only when it says.
+    vireloop::test::ManualClock clock;
+    LiveDataListModel liveData{&channelManager, nullptr, &clock};
+    LiveEventListModel liveEvents{&channelManager};
+    RealtimeChannelData shown{&channelManager};
+    RealtimeChannelData filtered{&channelManager};
+    TelemetryClient telemetry;
+    LiveDataFilter filter{&channelManager};
+    LiveDataMux mux;
+    LiveDataThrottle throttle;
+    RealtimeChannelValuesModel values{&shown};
+    // Last, so the windows go before what their scenes use.
+    std::unique_ptr<WindowManager> windows;
+};
+
+namespace mainwindow {
+
+inline QObject* child(QObject* object, const char* property)
+{
+    return object ? object->property(property).value<QObject*>() : nullptr;
+}
+
+// Clicks the middle of an item of the window's scene.
+inline void click(QQuickWindow* window, QQuickItem* item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+inline QQuickItem* containerItem(QObject* container, int index)
+{
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(container, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+    return item;
+}
+
+// An item's bounds in the window's scene.
+inline QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+} // namespace mainwindow

@@ -1,0 +1,62 @@
+#pragma once
+
+// Drives a window's scene the way a person does: mouse moves and clicks at
+// the middle of items, keys into the focused one.
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace vireloop::test {
+
+inline QObject* child(QObject* object, const char* property)
+{
+    return object ? object->property(property).value<QObject*>() : nullptr;
+}
+
+inline QPoint centreOf(QQuickItem* item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+inline void click(QQuickWindow* window, QQuickItem* item)
+{
+    QVERIFY(item);
+    // The move first, as a real pointer arrives before it presses.
+    QTest::mouseMove(window, centreOf(item));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
+}
+
+inline void hover(QQuickWindow* window, QQuickItem* item)
+{
+    QVERIFY(item);
+    QTest::mouseMove(window, centreOf(item));
+}
+
+// Types Latin-1 text into the window's focused item, one key at a time.
+inline void typeText(QQuickWindow* window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+// The item at index of a Container (menu bar, menu).
+inline QQuickItem* itemAt(QObject* container, int index)
+{
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(container, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+    return item;
+}
+
+// The entry of a menu whose text is text, or null.
+inline QQuickItem* entry(QObject* menu, const QString& text)
+{
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* item = itemAt(menu, i);
+        if (item && item->property("text").toString() == text)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace vireloop::test

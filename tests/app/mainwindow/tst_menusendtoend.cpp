@@ -1,0 +1,619 @@
+// Every entry of the main menu, reached with the mouse in the program's window
+// against the local telemetry, voice and chat services: connections, the
+// settings dialogs, the submenus, the logger and its files, the track files.
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "ChatService.h"
+#include "FakeVoiceAudio.h"
+#include "live/LiveDataFilter.h"
+#include "live/LiveDataMux.h"
+#include "live/LiveDataThrottle.h"
+#include "MenuDriver.h"
+#include "links/PttKeyEventFilter.h"
+#include "QmlTypes.h"
+#include "SavedCredentialsModel.h"
+#include "SettingsPresenter.h"
+#include "SignalWait.h"
+#include "Startup.h"
+#include "links/TelemetryClient.h"
+#include "TelemetryService.h"
+#include "TestEnvironment.h"
+#include "links/TextClient.h"
+#include "links/VoiceClient.h"
+#include "VoiceService.h"
+#include "WindowManager.h"
+#include "Wiring.h"
+#include "constants.pb.h"
+#include "messages_vireloop.pb.h"
+#include "platform/CredentialStore.h"
+#include "presenter/shell/AccessPresenter.h"
+#include "presenter/config/ConfigurationPresenter.h"
+#include "presenter/shell/CursorPositionProvider.h"
+#include "presenter/live/LiveDataListModel.h"
+#include "presenter/live/LiveEventListModel.h"
+#include "presenter/live/LiveValueDispatcher.h"
+#include "presenter/live/RealtimeChannelData.h"
+#include "presenter/live/RealtimeChannelValuesModel.h"
+#include "presenter/datalogger/DataLoggerPresenter.h"
+#include "service/channels/ChannelManager.h"
+#include "service/datalogger/DataLogger.h"
+#include "view/KvQuickView.h"
+#include "view/TranslationLoader.h"
+
+using namespace vireloop::test;
+
+namespace {
+
+// The program's long-lived objects as its entry function builds and wires
+// them, with the services' hosts and logins already in the settings.
+struct Program
+{
+    explicit Program(const sim::TelemetryService& telemetryService, const sim::VoiceService& voiceService,
+                     const sim::ChatService& chatService)
+    {
+        settings.set_host(telemetryService.host());
+        settings.set_username(telemetryService.options().user);
+        settings.set_password(telemetryService.options().password);
+        settings.set_useSSL(false);
+        settings.set_voiceHost(voiceService.hostAndPort());
+        settings.set_voiceUsername(voiceService.username());
+        settings.set_voicePassword(voiceService.password());
+        settings.set_voiceUseSSL(false);
+        settings.set_textHost(chatService.hostAndPort());
+        settings.set_textUsername(chatService.username());
+        settings.set_textPassword(chatService.password());
+        settings.set_textDisplayName(QStringLiteral("Ann"));
+        settings.set_textUseSSL(false);
+        settings.set_windowType0(QStringLiteral("grid"));
+        settings.set_windowCount(1);
+
+        translations.setDirectory(QStringLiteral(VIRELOOP_I18N_DIR));
+        channels.setChannelsDatabaseFilePath(QStringLiteral(VIRELOOP_CHANNELS_DB));
+        channels.loadFixedChannelsFromDatabaseFile();
+        config.setBinaryClientConfiguration(std::make_shared<api::VireloopClientConfig>());
+
+        wiring::connectStatusAgingPause(loggerPresenter, liveData, shown, filtered);
+        wiring::connectTelemetrySettings(settings, telemetry);
+        wiring::connectVoiceSettings(settings, voice);
+        wiring::connectTextSettings(settings, text);
+        wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
+        wiring::connectDataLogger(telemetry, logger, mux);
+        wiring::connectLiveChainDisplay(mux, throttle, liveData, shown);
+        wiring::connectLiveValueMap(shown, values);
+        wiring::connectVoiceAudioStart(voice);
+        wiring::connectTelemetryToasts(telemetry);
+        wiring::connectVoiceToasts(voice);
+        wiring::connectTextToasts(text);
+        QCoreApplication::instance()->installEventFilter(&pttKeys);
+        registerQmlTypes();
+
+        WindowContext context;
+        context.channelManager = &channels;
+        context.settingsPresenter = &settings;
+        context.savedCredentialsModel = &savedCredentials;
+        context.telemetryClient = &telemetry;
+        context.voiceClient = &voice;
+        context.textClient = &text;
+        context.config = &config;
+        context.access = &access;
+        context.liveDataListModel = &liveData;
+        context.liveEventListModel = &liveEvents;
+        context.realtimeChannelData = &shown;
+        context.realtimeChannelValuesModel = &values;
+        context.dataLoggerPresenter = &loggerPresenter;
+        context.dataLoggerDataSource = &loggerPresenter;
+        context.screenMousePosition = &cursor;
+        windows = std::make_unique<WindowManager>(context);
+        wiring::connectWindowCount(settings, *windows);
+        wiring::connectLocale(settings, translations, channels, *windows);
+        windows->setWindowCount(1);
+    }
+
+    ~Program()
+    {
+        QCoreApplication::instance()->removeEventFilter(&pttKeys);
+        windows->deleteWindows();
+    }
+
+    platform::MemoryCredentialStore credentialStore;
+    SettingsPresenter settings{&credentialStore};
+    SavedCredentialsModel savedCredentials{&credentialStore};
+    TranslationLoader translations{QCoreApplication::instance(), QStringLiteral("vireloop")};
+    ChannelManager channels{QString(), QStringLiteral("en")};
+    ConfigurationPresenter config{&channels, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor()};
+    DataLogger logger{&channels};
+    DataLoggerPresenter loggerPresenter{&logger, &channels};
+    LiveValueDispatcher dispatcher;
+    LiveDataListModel liveData{&channels};
+    LiveEventListModel liveEvents{&channels};
+    RealtimeChannelData shown{&channels};
+    RealtimeChannelData filtered{&channels};
+    TelemetryClient telemetry;
+    FakeVoiceAudio audio;
+    VoiceClient voice{&audio};
+    TextClient text;
+    LiveDataFilter filter{&channels};
+    LiveDataMux mux;
+    LiveDataThrottle throttle;
+    RealtimeChannelValuesModel values{&shown};
+    AccessPresenter access;
+    CursorPositionProvider cursor;
+    PttKeyEventFilter pttKeys{&voice, &settings};
+    std::unique_ptr<WindowManager> windows;
+};
+
+} // namespace
+
+class TstMenusEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    sim::TelemetryService::Options m_telemetryOptions;
+    std::unique_ptr<sim::TelemetryService> m_telemetryService;
+    sim::VoiceService m_voiceService;
+    sim::ChatService m_chatService;
+    std::unique_ptr<Program> m_program;
+    QTemporaryDir m_files;
+
+    KvQuickView* window() const { return m_program->windows->windows().front().get(); }
+    QObject* scene() const { return window()->rootObject(); }
+    QObject* mainMenu() const { return child(scene(), "mainMenu"); }
+
+    // Opens the menu of the menu bar's title at index with one click.
+    QObject* openMenu(int index, const char* menuProperty)
+    {
+        QObject* menu = child(mainMenu(), menuProperty);
+        if (!menu)
+            return nullptr;
+        click(window(), itemAt(child(mainMenu(), "menuBar"), index));
+        if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000)) {
+            qWarning() << "one click opened no menu" << menuProperty;
+            return nullptr;
+        }
+        return menu;
+    }
+
+    // Clicks the entry text of the menu at index (File 0, Logger 1, View 2).
+    bool choose(int index, const char* menuProperty, const QString& text)
+    {
+        QObject* menu = openMenu(index, menuProperty);
+        QQuickItem* item = menu ? entry(menu, text) : nullptr;
+        if (!item) {
+            qWarning() << "no entry" << text;
+            return false;
+        }
+        click(window(), item);
+        return QTest::qWaitFor([&] { return !menu->property("visible").toBool(); });
+    }
+
+    // Opens the submenu title of the menu at index by hovering its entry, after
+    // the menu opened with one click, and clicks the submenu's entry text.
+    bool chooseInSubmenu(int index, const char* menuProperty, const QString& title, const QString& text)
+    {
+        QObject* menu = openMenu(index, menuProperty);
+        QQuickItem* titleEntry = menu ? entry(menu, title) : nullptr;
+        QObject* subMenu = child(titleEntry, "subMenu");
+        if (!subMenu) {
+            qWarning() << "no submenu" << title;
+            return false;
+        }
+        hover(window(), titleEntry);
+        if (!QTest::qWaitFor([&] { return subMenu->property("opened").toBool(); }, 3000)) {
+            qWarning() << "hovering" << title << "opened no submenu";
+            return false;
+        }
+        QQuickItem* item = entry(subMenu, text);
+        if (!item) {
+            qWarning() << "no entry" << text << "in" << title;
+            return false;
+        }
+        click(window(), item);
+        return QTest::qWaitFor([&] {
+            return !menu->property("visible").toBool() && !subMenu->property("visible").toBool();
+        });
+    }
+
+    // Whether the entry text of the submenu title is checked.
+    bool checked(const char* menuProperty, const QString& title, const QString& text) const
+    {
+        QObject* subMenu = child(entry(child(mainMenu(), menuProperty), title), "subMenu");
+        QQuickItem* item = subMenu ? entry(subMenu, text) : nullptr;
+        return item && item->property("checked").toBool();
+    }
+
+    // The first visible item under root that satisfies accept, depth first.
+    template<typename Accept>
+    static QQuickItem* findItem(QQuickItem* root, Accept accept)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (accept(root))
+            return root;
+        for (QQuickItem* item : root->childItems()) {
+            if (QQuickItem* found = findItem(item, accept))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem* findNamed(const QString& objectName) const
+    {
+        return findItem(window()->contentItem(), [&](QQuickItem* item) { return item->objectName() == objectName; });
+    }
+
+    // Waits until the open file dialog has listed its folder: only then has
+    // it settled in its place.
+    bool fileDialogSettled() const
+    {
+        return QTest::qWaitFor([this] {
+            QQuickItem* list = findNamed(QStringLiteral("fileDialogListView"));
+            QObject* folder = child(list, "model");
+            return folder && folder->property("status").toInt() == 1; // FolderListModel.Ready
+        });
+    }
+
+    // A button of the open file dialog, by its text ("Save", "Open").
+    QQuickItem* dialogButton(const QString& text) const
+    {
+        QQuickItem* dialog = findNamed(QStringLiteral("fileDialogListView"));
+        while (dialog && !dialog->inherits("QQuickPopupItem"))
+            dialog = dialog->parentItem();
+        return findItem(dialog, [&](QQuickItem* item) {
+            return item->inherits("QQuickAbstractButton") && item->property("text").toString() == text;
+        });
+    }
+
+    // Types text into a text field, replacing its text.
+    void typeInto(QQuickItem* field, const QString& text)
+    {
+        click(window(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeText(window(), text);
+        QCOMPARE(field->property("text").toString(), text);
+    }
+
+    // Saves through the logger entry text: its dialog opens in the folder of
+    // the last log, takes the typed name and writes the file.
+    void saveThroughDialog(const QString& entryText, const char* dialogName, const QString& fileName)
+    {
+        QObject* dialog = mainMenu()->findChild<QObject*>(QLatin1String(dialogName));
+        QVERIFY(dialog);
+        QVERIFY(choose(1, "loggerMenu", entryText));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QVERIFY(fileDialogSettled());
+        QQuickItem* field = findNamed(QStringLiteral("fileNameTextField"));
+        QVERIFY(field);
+        typeInto(field, fileName);
+        // Qt's dialog takes a typed name on Return; only then is Save enabled.
+        QTest::keyClick(window(), Qt::Key_Return);
+        click(window(), dialogButton(QStringLiteral("Save")));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(QFileInfo::exists(m_files.filePath(fileName)));
+    }
+
+    // Every logged channel's samples, by channel.
+    QMap<KorvanId::Raw, QList<float>> loggedSeries() const
+    {
+        QMap<KorvanId::Raw, QList<float>> series;
+        const DataLogger& logger = m_program->logger;
+        const auto& rows = m_program->liveData;
+        const int idRole = rows.roleNames().key("channelID");
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const auto id = rows.index(row, 0).data(idRole).value<KorvanId::Raw>();
+            logger.getSeriesInWindow(KorvanId(id), logger.oldestRecordedData(), logger.newestRecordedData(), 0,
+                                     series[id], true);
+        }
+        return series;
+    }
+
+    // Opens the dialog of the View entry text and chooses path by typing it
+    // into the dialog's location field (Ctrl+L); Return accepts.
+    void openThroughDialog(const QString& entryText, const char* dialogName, const QString& path)
+    {
+        QObject* dialog = mainMenu()->findChild<QObject*>(QLatin1String(dialogName));
+        QVERIFY(dialog);
+        QVERIFY(choose(2, "viewMenu", entryText));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QVERIFY(fileDialogSettled());
+        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
+        QQuickItem* focused = nullptr;
+        QTRY_VERIFY((focused = window()->activeFocusItem()) && focused->inherits("QQuickTextField"));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeText(window(), path);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    // Opens the popup of an entry twice: closed by its close button, then by Escape.
+    void closeByButtonAndEscape(int index, const char* menuProperty, const QString& entryText, QObject* popup)
+    {
+        QVERIFY(popup);
+        QVERIFY(choose(index, menuProperty, entryText));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto* background = qobject_cast<QQuickItem*>(child(popup, "background"));
+        QVERIFY(background);
+        click(window(), background->findChild<QQuickItem*>(QStringLiteral("popupCloseButton")));
+        QTRY_VERIFY(!popup->property("visible").toBool());
+
+        QVERIFY(choose(index, menuProperty, entryText));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        startup::setIdentity();
+        startup::loadFonts();
+        m_telemetryOptions.channels = 20;
+        m_telemetryService = std::make_unique<sim::TelemetryService>(m_telemetryOptions);
+        QVERIFY(m_telemetryService->listen());
+        QVERIFY(m_voiceService.listen());
+        QVERIFY(m_chatService.listen());
+        QVERIFY(m_files.isValid());
+        m_program = std::make_unique<Program>(*m_telemetryService, m_voiceService, m_chatService);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        // What a window manager does for a new window; keyboard shortcuts
+        // reach only the active window.
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+    }
+
+    void init()
+    {
+        // Any complaint, of a scene or of Qt, fails the test.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    }
+
+    void settingsDialogsCloseByButtonAndEscape_data()
+    {
+        QTest::addColumn<QString>("entryText");
+        QTest::addColumn<QByteArray>("dialogProperty");
+        QTest::newRow("connection") << QStringLiteral("Connection Settings") << QByteArray("connectionDialog");
+        QTest::newRow("voice") << QStringLiteral("Voice Settings") << QByteArray("voiceDialog");
+        QTest::newRow("text chat") << QStringLiteral("Text Chat Settings") << QByteArray("textDialog");
+        QTest::newRow("saved vehicles") << QStringLiteral("Manage Saved Vehicles") << QByteArray("vehiclesDialog");
+    }
+
+    void settingsDialogsCloseByButtonAndEscape()
+    {
+        QFETCH(QString, entryText);
+        QFETCH(QByteArray, dialogProperty);
+        closeByButtonAndEscape(0, "fileMenu", entryText, child(mainMenu(), dialogProperty.constData()));
+    }
+
+    // After Escape on a menu, with the pointer still on its title, one click
+    // opens a menu again, and passing over another title opens nothing.
+    void menusOpenWithOneClickAfterEscape()
+    {
+        const char* menus[] = {"fileMenu", "loggerMenu", "viewMenu"};
+        QVERIFY(openMenu(0, menus[0]));
+        for (int round = 1; round <= 4; ++round) {
+            const int index = round % 3;
+            QTest::keyClick(window(), Qt::Key_Escape);
+            QTRY_VERIFY(!child(mainMenu(), menus[(round - 1) % 3])->property("visible").toBool());
+            QVERIFY(openMenu(index, menus[index]));
+        }
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QVERIFY(openMenu(1, menus[1]));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!child(mainMenu(), menus[1])->property("visible").toBool());
+    }
+
+    void fileMenuConnectsTheServices()
+    {
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->telemetry.connected(), EventuallyMs);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect Voice")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->voice.connected(), EventuallyMs);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect Text Chat")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->text.connected(), EventuallyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_chatService.memberNames(), QStringList{QStringLiteral("Ann")}, EventuallyMs);
+        QObject* fileMenu = child(mainMenu(), "fileMenu");
+        for (const char* text : {"Connect", "Connect Voice", "Connect Text Chat"})
+            QVERIFY(!entry(fileMenu, QLatin1String(text))->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->liveData.rowCount(), m_telemetryOptions.channels, EventuallyMs);
+    }
+
+    // Pause, the default window, a saved log and the visible window, cleared
+    // and loaded back from its file with the same values, and resume.
+    void loggerMenuSavesAndLoadsALog()
+    {
+        DataLogger& logger = m_program->logger;
+        DataLoggerPresenter& presenter = m_program->loggerPresenter;
+        QTRY_VERIFY_WITH_TIMEOUT(logger.sampleCount() >= 20, EventuallyMs);
+        // The folder of the last log, as an earlier run left it.
+        m_program->settings.write(QStringLiteral("logpath"), QUrl::fromLocalFile(m_files.path()).toString());
+
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Pause Logging")));
+        QVERIFY(presenter.paused());
+
+        QObject* windowDialog = child(mainMenu(), "defaultWindowDialog");
+        closeByButtonAndEscape(1, "loggerMenu", QStringLiteral("Set Default Window (ms): 10000"), windowDialog);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Set Default Window (ms): 10000")));
+        QTRY_VERIFY(windowDialog->property("opened").toBool());
+        QQuickItem* input = nullptr;
+        QTRY_VERIFY((input = findNamed(QStringLiteral("defaultWindowInput"))));
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeText(window(), QStringLiteral("2500"));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!windowDialog->property("visible").toBool());
+        QCOMPARE(presenter.defaultRealTimeWindowMs(), 2500.0);
+
+        saveThroughDialog(QStringLiteral("Save Log to File"), "saveLogDialog", QStringLiteral("run.dlf"));
+        if (QTest::currentTestFailed())
+            return;
+        saveThroughDialog(QStringLiteral("Save Visible Window to File"), "saveVisibleLogDialog",
+                          QStringLiteral("visible.dlf"));
+        if (QTest::currentTestFailed())
+            return;
+        const int samples = logger.sampleCount();
+        const auto series = loggedSeries();
+        QCOMPARE(series.size(), m_telemetryOptions.channels);
+
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Clear Logged Data")));
+        QCOMPARE(logger.sampleCount(), 0);
+
+        QObject* loadDialog = mainMenu()->findChild<QObject*>(QStringLiteral("loadLogDialog"));
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Load Log from File")));
+        QTRY_VERIFY(loadDialog->property("visible").toBool());
+        QVERIFY(fileDialogSettled());
+        QQuickItem* file = nullptr;
+        QTRY_VERIFY((file = findItem(window()->contentItem(), [](QQuickItem* item) {
+                         return item->property("fileName").toString() == QStringLiteral("run.dlf");
+                     })));
+        click(window(), file);
+        click(window(), dialogButton(QStringLiteral("Open")));
+        QTRY_VERIFY(!loadDialog->property("visible").toBool());
+        QCOMPARE(presenter.lastOpenedLogName(), QStringLiteral("run.dlf"));
+        QCOMPARE(logger.sampleCount(), samples);
+        QCOMPARE(loggedSeries(), series);
+
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Resume Logging")));
+        QVERIFY(!presenter.paused());
+    }
+
+    void viewMenuShowsTheChatAndSetsTheTrackFiles()
+    {
+        QObject* chat = child(scene(), "chatOverlay");
+        QVERIFY(!chat->property("showChat").toBool());
+        QVERIFY(choose(2, "viewMenu", QStringLiteral("Show Chat Console")));
+        QVERIFY(chat->property("showChat").toBool());
+        // Fully faded in, as a person would see it before closing it again.
+        QTRY_COMPARE(chat->property("opacity").toDouble(), 1.0);
+        click(window(), qobject_cast<QQuickItem*>(scene()->findChild<QObject*>(QStringLiteral("chatClose"))));
+        QVERIFY(!chat->property("showChat").toBool());
+
+        const QString track = m_files.filePath(QStringLiteral("circuit.geojson"));
+        const QString gpx = m_files.filePath(QStringLiteral("lap.gpx"));
+        for (const auto& [path, text] : {std::pair(track, QByteArray(R"({"type": "FeatureCollection", "features": []})")),
+                                         {gpx, QByteArray(R"(<?xml version="1.0"?><gpx version="1.1"></gpx>)")}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        SettingsPresenter& settings = m_program->settings;
+        openThroughDialog(QStringLiteral("Set Track File"), "trackFileDialog", track);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QUrl(settings.trackMapGeoJsonFilePath()).toLocalFile(), track);
+        QCOMPARE(settings.gpxFilePath(), QString());
+        openThroughDialog(QStringLiteral("Set GPX File"), "gpxFileDialog", gpx);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QUrl(settings.gpxFilePath()).toLocalFile(), gpx);
+        QCOMPARE(settings.trackMapGeoJsonFilePath(), QString());
+
+        const bool connected = settings.connectGpxWaypoints();
+        QVERIFY(choose(2, "viewMenu", QStringLiteral("Connect Waypoints")));
+        QCOMPARE(settings.connectGpxWaypoints(), !connected);
+        QVERIFY(choose(2, "viewMenu", QStringLiteral("Connect Waypoints")));
+        QCOMPARE(settings.connectGpxWaypoints(), connected);
+    }
+
+    void windowCountSubmenu()
+    {
+        auto& windows = m_program->windows->windows();
+        QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
+        QCOMPARE(m_program->settings.windowCount(), 2);
+        QCOMPARE(windows.size(), std::size_t(2));
+        QVERIFY(checked("viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
+        QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("1")));
+        QCOMPARE(m_program->settings.windowCount(), 1);
+        QCOMPARE(windows.size(), std::size_t(1));
+        QVERIFY(!checked("viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
+    }
+
+    void typeSubmenu_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plots") << QStringLiteral("Plots") << QStringLiteral("plots");
+        QTest::newRow("track") << QStringLiteral("Track") << QStringLiteral("track");
+        QTest::newRow("track+grid") << QStringLiteral("Track + Grid") << QStringLiteral("track+grid");
+        QTest::newRow("plot+grid") << QStringLiteral("Plot + Grid") << QStringLiteral("plot+grid");
+        QTest::newRow("plot+plot") << QStringLiteral("Plot + Plot") << QStringLiteral("plot+plot");
+        QTest::newRow("grid") << QStringLiteral("Grid") << QStringLiteral("grid");
+    }
+
+    void typeSubmenu()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Type"), text));
+        QCOMPARE(m_program->settings.windowType0(), value);
+        QVERIFY(checked("viewMenu", QStringLiteral("Type"), text));
+        QTRY_VERIFY(child(child(scene(), "pageArea"), "page"));
+    }
+
+    // The README's picture: all three services connected, live values in the
+    // drawer, once the connection toasts are gone.
+    void liveValuesScreenshot()
+    {
+        QObject* toasts = child(child(scene(), "toastOverlay"), "toasts");
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->property("count").toInt() == 0, EventuallyMs);
+        QTest::mouseMove(window(), QPoint(window()->width() / 3, window()->height() / 2));
+        QTRY_VERIFY(!window()->grabWindow().isNull());
+        QVERIFY(window()->grabWindow().save(QStringLiteral(VIRELOOP_SCREENSHOT)));
+    }
+
+    void languageSubmenu()
+    {
+        SettingsPresenter& settings = m_program->settings;
+        const QString title = QStringLiteral("Language");
+        QVERIFY(chooseInSubmenu(0, "fileMenu", title, QStringLiteral("Deutsch (German)")));
+        QCOMPARE(settings.locale(), QStringLiteral("de"));
+        QVERIFY(checked("fileMenu", title, QStringLiteral("Deutsch (German)")));
+        QVERIFY(chooseInSubmenu(0, "fileMenu", title, QStringLiteral("日本語 (Japanese)")));
+        QCOMPARE(settings.locale(), QStringLiteral("ja"));
+        QVERIFY(chooseInSubmenu(0, "fileMenu", title, QStringLiteral("English")));
+        QCOMPARE(settings.locale(), QStringLiteral("en"));
+        QVERIFY(checked("fileMenu", title, QStringLiteral("English")));
+        QVERIFY(!checked("fileMenu", title, QStringLiteral("Deutsch (German)")));
+    }
+
+    void fileMenuDisconnectsTheServices()
+    {
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Disconnect Text Chat")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program->text.connected(), EventuallyMs);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Disconnect Voice")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program->voice.connected(), EventuallyMs);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Disconnect")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program->telemetry.connected(), EventuallyMs);
+        QObject* fileMenu = child(mainMenu(), "fileMenu");
+        for (const char* text : {"Connect", "Connect Voice", "Connect Text Chat"})
+            QVERIFY(entry(fileMenu, QLatin1String(text))->isEnabled());
+        for (const char* text : {"Disconnect", "Disconnect Voice", "Disconnect Text Chat"})
+            QVERIFY(!entry(fileMenu, QLatin1String(text))->isEnabled());
+    }
+
+    void exitEndsTheProgram()
+    {
+        QSignalSpy quit(window()->engine(), &QQmlEngine::quit);
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Exit")));
+        QCOMPARE(quit.count(), 1);
+    }
+
+    void cleanupTestCase()
+    {
+        m_program.reset();
+    }
+};
+
+VIRELOOP_TEST_MAIN(TstMenusEndToEnd)
+#include "tst_menusendtoend.moc"
