@@ -54,8 +54,9 @@ private slots:
         // The event panel keeps its minimum height, and its "Clear" button is
         // on screen and under no other control.
         auto* events = qobject_cast<QQuickItem*>(child(scene, "liveEventPanel"));
-        QVERIFY(events->height() >= 200);
-        QVERIFY(windowRect.contains(sceneRect(events)));
+        // The layouts follow the new size on their next polish.
+        QTRY_VERIFY(events->height() >= 200);
+        QTRY_VERIFY(windowRect.contains(sceneRect(events)));
         auto* clear = events->findChild<QQuickItem*>(QStringLiteral("clearEvents"));
         QVERIFY(clear && clear->isVisible());
         QVERIFY(windowRect.contains(sceneRect(clear)));
