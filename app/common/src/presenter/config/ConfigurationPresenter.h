@@ -2,36 +2,30 @@
 
 #include "ConfigType.h"
 #include "ConfigurationCommand.h"
+#include "UndoHistory.h"
 #include "core/PropertyMacros.h"
 
-#include <QHash>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 class ChannelManager;
 class ConfigRoot;
+class ConfigurationCommands;
 class QQuickItem;
-struct UndoEntry;
 
 namespace google::protobuf {
 class EnumDescriptor;
-class FieldDescriptor;
 class Message;
-template <typename Element>
-class RepeatedField;
 } // namespace google::protobuf
 
 namespace api {
 class Channels;
 class UserEnums;
 class EnumAssociations;
-class Table;
 } // namespace api
 
 /// \brief The QML-facing controller of the configuration documents.
@@ -58,6 +52,7 @@ public:
     // this type.
     Q_ENUMS(ConfigTypes::ConfigType)
 
+    // The channel manager is not used; the parameter stays for the callers.
     ConfigurationPresenter(ChannelManager* channels, QString packageName,
                            const google::protobuf::EnumDescriptor* enumAnchor);
     ~ConfigurationPresenter() override;
@@ -121,11 +116,8 @@ protected:
     virtual void clientConfigModified(std::shared_ptr<google::protobuf::Message> config);
 
 private:
-    using UndoLists = QHash<QString, QList<UndoEntry>>;
-
     [[nodiscard]] ConfigRoot* rootOf(int type) const;
     void mountShared(ConfigRoot* root, std::shared_ptr<google::protobuf::Message> config);
-    [[nodiscard]] QVariant readOn(ConfigRoot* root, const QString& path);
 
     bool modify(ConfigRoot* root, const QString& undoTag, ConfigurationCommand::Cmd cmd, const QString& path,
                 const QVariant& value, bool isReplay);
@@ -134,42 +126,15 @@ private:
     void publishUserEnums();
     void publishEnumAssociations();
     template <typename T>
-    void publish(const char* fieldName, std::shared_ptr<T>& copy, void (ConfigurationPresenter::*signal)(std::shared_ptr<T>));
+    void publish(const char* fieldName, std::shared_ptr<T>& copy,
+                 void (ConfigurationPresenter::*signal)(std::shared_ptr<T>));
 
-    void append(ConfigRoot* root, const QString& path, const QVariant& value);
-    void remove(ConfigRoot* root, const QString& path);
-    bool edit(ConfigRoot* root, const QString& path, const QVariant& value, bool announce);
-    void resize(ConfigRoot* root, const QString& path, const QVariant& value);
-    void copy(ConfigRoot* root, const QString& path);
-    void paste(ConfigRoot* root, const QString& path);
-    void duplicate(ConfigRoot* root, const QString& path, const QVariant& overrides);
-    void move(ConfigRoot* root, const QString& path, const QVariant& value);
-    void tableResize(ConfigRoot* root, const QString& path, const QVariant& value);
-    void tableSortColumns(ConfigRoot* root, const QString& path);
-    void tableSortRows(ConfigRoot* root, const QString& path);
-    void sortTableHeaders(ConfigRoot* root, const QString& path,
-                          google::protobuf::RepeatedField<double>* (api::Table::*headers)(), const QString& suffix);
-    void recursiveOverwrite(ConfigRoot* root, const QString& path, const QVariant& value);
-    void fileLoad(ConfigRoot* root, const QString& path, const QVariant& value);
-    void fileSave(ConfigRoot* root, const QString& path, const QVariant& value);
-    void dbcExport(ConfigRoot* root, const QString& path, const QVariant& value);
-    void dbcImport(ConfigRoot* root, const QString& path, const QVariant& value);
+    void undoRedo(QQuickItem* context, UndoHistory::Direction direction);
 
-    void undoRedo(QQuickItem* context, UndoLists& source, UndoLists& destination);
-
-    // Keeps recorded paths on the element they were recorded for after a
-    // structural change of the list at listPath (normalised): `map` gives
-    // each old element number its new one, or -1 when the element is gone.
-    void remapUndoPaths(ConfigurationPresenter::ConfigType type, const QString& listPath,
-                        const std::function<int(int)>& map);
-    // Drops the recorded entries at or below a replaced message of root.
-    void dropUndoPathsBelow(ConfigRoot* root, const QString& messagePath);
-
-    ChannelManager* m_channels = nullptr;
     QString m_packageName;
     const google::protobuf::EnumDescriptor* m_enumAnchor = nullptr;
-    std::unique_ptr<UndoLists> m_undo;
-    std::unique_ptr<UndoLists> m_redo;
+    UndoHistory m_history;
+    std::unique_ptr<ConfigurationCommands> m_commands;
     std::shared_ptr<api::Channels> m_userChannels;
     std::shared_ptr<api::UserEnums> m_userEnums;
     std::shared_ptr<api::EnumAssociations> m_enumAssociations;
