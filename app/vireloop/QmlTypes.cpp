@@ -6,9 +6,15 @@
 #include "links/TextClient.h"
 #include "links/VoiceClient.h"
 #include "presenter/channels/BossModelFilter.h"
+#include "presenter/config/ConfigChannelListModel.h"
+#include "presenter/config/ConfigEnumListModel.h"
+#include "presenter/config/ConfigFieldListModel.h"
 #include "presenter/config/ConfigListModel.h"
 #include "presenter/config/ConfigMapModel.h"
 #include "presenter/config/ConfigModel.h"
+#include "presenter/config/ConfigTableAxisModel.h"
+#include "presenter/config/ConfigTableModel.h"
+#include "presenter/config/ConfigVariantListModel.h"
 #include "presenter/config/ConfigurationCommand.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/live/RealtimeChannelValueModel.h"
@@ -17,6 +23,7 @@
 #include "presenter/datalogger/StaticPlotPresenter.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
+#include "view/highlighter/HighlighterWrapper.h"
 
 namespace {
 constexpr const char* kUri = "Korvan";
@@ -35,6 +42,7 @@ void registerQmlTypes()
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
     qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
     qmlRegisterType<StaticPlotPresenter>(kUri, 1, 0, "StaticPlotPresenter");
+    qmlRegisterType<ConfigTableAxisModel>(kUri, 1, 0, "ConfigTableAxisModel");
     qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, kUri, 1, 0, "ConfigurationCommand",
                                      QString());
     qmlRegisterUncreatableType<DataLoggerPresenter>(kUri, 1, 0, "DataLoggerPresenter", kCannotCreate);
@@ -50,8 +58,15 @@ void registerQmlTypes()
         QJSEngine::setObjectOwnership(&toasts, QJSEngine::CppOwnership);
         return &toasts;
     });
+    qmlRegisterType<ConfigChannelListModel>(kUri, 1, 0, "ConfigChannelListModel");
+    qmlRegisterType<ConfigEnumListModel>(kUri, 1, 0, "ConfigEnumListModel");
     qmlRegisterType<ConfigListModel>(kUri, 1, 0, "ConfigListModel");
     qmlRegisterType<ConfigMapModel>(kUri, 1, 0, "ConfigMapModel");
+    qmlRegisterType<ConfigFieldListModel>(kUri, 1, 0, "ConfigFieldListModel");
     qmlRegisterType<ConfigModel>(kUri, 1, 0, "ConfigModel");
+    qmlRegisterType<ConfigTableModel>(kUri, 1, 0, "ConfigTableModel");
+    qmlRegisterType<ConfigVariantListModel>(kUri, 1, 0, "ConfigVariantListModel");
     qmlRegisterUncreatableType<ConfigurationPresenter>(kUri, 1, 0, "ConfigurationPresenter", kCannotCreate);
+    // The maths view's expression highlighter, outside the table.
+    qmlRegisterType<HighlighterWrapper>(kUri, 1, 0, "ExprHighlighter");
 }
