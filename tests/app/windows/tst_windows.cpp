@@ -132,13 +132,27 @@ private slots:
     // Registered in the order of the module's type table: type ids grow with it.
     void registrationOrder()
     {
-        const QList<const char*> table{"BossModelFilter",   "RealtimeChannelValueModel",
-                                       "StaticPlotPresenter", "ConfigurationCommand",
-                                       "DataLoggerPresenter", "PlotDataSource",
-                                       "VoiceClient",       "TextClient",
-                                       "GpuTimePlot",       "ToastManager",
-                                       "ConfigListModel",   "ConfigMapModel",
-                                       "ConfigModel",       "ConfigurationPresenter"};
+        const QList<const char*> table{"BossModelFilter",
+                                       "RealtimeChannelValueModel",
+                                       "StaticPlotPresenter",
+                                       "ConfigTableAxisModel",
+                                       "ConfigurationCommand",
+                                       "DataLoggerPresenter",
+                                       "PlotDataSource",
+                                       "VoiceClient",
+                                       "TextClient",
+                                       "GpuTimePlot",
+                                       "ToastManager",
+                                       "ConfigChannelListModel",
+                                       "ConfigEnumListModel",
+                                       "ConfigListModel",
+                                       "ConfigMapModel",
+                                       "ConfigFieldListModel",
+                                       "ConfigModel",
+                                       "ConfigTableModel",
+                                       "ConfigVariantListModel",
+                                       "ConfigurationPresenter",
+                                       "ExprHighlighter"};
         int previous = -1;
         for (const char* name : table) {
             const int id = qmlTypeId("Korvan", 1, 0, name);
@@ -172,6 +186,26 @@ private slots:
         if (reason.isEmpty())
             QVERIFY2(error.contains(QStringLiteral("not creatable")) || error.endsWith(QStringLiteral(": ")),
                      qPrintable(error));
+    }
+
+    void creatableModels_data()
+    {
+        QTest::addColumn<QString>("type");
+        for (const char* name :
+             {"ConfigTableAxisModel", "ConfigChannelListModel", "ConfigEnumListModel", "ConfigFieldListModel",
+              "ConfigTableModel", "ConfigVariantListModel", "ExprHighlighter"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // A scene creates each without a root or path.
+    void creatableModels()
+    {
+        QFETCH(QString, type);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Korvan 1.0\n%1 {}").arg(type).toUtf8(), QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
     }
 
     void commandValuesReachQml()

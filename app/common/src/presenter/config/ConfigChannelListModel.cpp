@@ -35,10 +35,8 @@ constexpr FieldRole kFieldRoles[] = {
 
 } // namespace
 
-ConfigChannelListModel::ConfigChannelListModel(QObject* parent)
-    : ConfigListModel(parent)
-{
-}
+ConfigChannelListModel::ConfigChannelListModel(QObject* parent) : ConfigListModel(parent)
+{}
 
 QHash<int, QByteArray> ConfigChannelListModel::roleNames() const
 {

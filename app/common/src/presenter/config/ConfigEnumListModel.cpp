@@ -4,8 +4,7 @@
 
 namespace gp = google::protobuf;
 
-ConfigEnumListModel::ConfigEnumListModel(QObject* parent)
-    : QAbstractListModel(parent)
+ConfigEnumListModel::ConfigEnumListModel(QObject* parent) : QAbstractListModel(parent)
 {
     connect(this, &ConfigEnumListModel::nameChanged, this, &ConfigEnumListModel::resolveEnum);
     connect(this, &ConfigEnumListModel::rootChanged, this, [this](ConfigRoot* root) {

@@ -11,46 +11,48 @@
 namespace gp = google::protobuf;
 namespace pr = protobufreflection;
 
-ConfigFieldListModel::ConfigFieldListModel(QObject* parent)
-    : QAbstractListModel(parent)
+ConfigFieldListModel::ConfigFieldListModel(QObject* parent) : QAbstractListModel(parent)
 {
     connect(this, &ConfigFieldListModel::pathChanged, this, &ConfigFieldListModel::resolvePath);
 }
 
 void ConfigFieldListModel::set_root(ConfigRoot* root)
 {
-    ConfigRoot::bindModel(this, m_root, root, {
-        .rebind = &ConfigFieldListModel::resolvePath,
-        .dataChanged = &ConfigFieldListModel::rootDataChanged,
-        .endInsertRows = &ConfigFieldListModel::rootEndInsertRows,
-        .endRemoveRows = &ConfigFieldListModel::rootEndRemoveRows,
-        .beginInsertRows = &ConfigFieldListModel::rootBeginInsertRows,
-        .beginRemoveRows = &ConfigFieldListModel::rootBeginRemoveRows,
-    });
+    ConfigRoot::bindModel(this, m_root, root,
+                          {
+                              .rebind = &ConfigFieldListModel::resolvePath,
+                              .dataChanged = &ConfigFieldListModel::rootDataChanged,
+                              .endInsertRows = &ConfigFieldListModel::rootEndInsertRows,
+                              .endRemoveRows = &ConfigFieldListModel::rootEndRemoveRows,
+                              .beginInsertRows = &ConfigFieldListModel::rootBeginInsertRows,
+                              .beginRemoveRows = &ConfigFieldListModel::rootBeginRemoveRows,
+                          });
 }
 
 void ConfigFieldListModel::resolvePath()
 {
-    const bool canResolve = !m_path.isEmpty() && m_root && m_root->hasMessage();
-    // An unbound model that stays unbound has no rows to take back from views.
-    if (!canResolve && !m_message) {
-        clearBinding();
-        return;
+    gp::Message* parent = nullptr;
+    const gp::FieldDescriptor* field = nullptr;
+    if (!m_path.isEmpty() && m_root && m_root->hasMessage()) {
+        const pr::PathSplit split = pr::splitLeaf(m_path);
+        parent = pr::resolve(m_root->mountedMessage(), split.parent);
+        if (parent && !split.leaf.isEmpty())
+            field = parent->GetDescriptor()->FindFieldByName(split.leaf.toStdString());
     }
+    // An unbound model that stays unbound has no rows to take back from views.
+    const bool reset = m_message || parent;
     // The old message may be gone already: forget it before views hear of the reset.
     clearBinding();
-    beginResetModel();
-    if (canResolve) {
-        const pr::PathSplit split = pr::splitLeaf(m_path);
-        if (gp::Message* parent = pr::resolve(m_root->mountedMessage(), split.parent)) {
-            m_message = parent;
-            m_reflection = parent->GetReflection();
-            m_field = split.leaf.isEmpty() ? nullptr
-                                           : parent->GetDescriptor()->FindFieldByName(split.leaf.toStdString());
-        }
+    if (reset)
+        beginResetModel();
+    if (parent) {
+        m_message = parent;
+        m_reflection = parent->GetReflection();
+        m_field = field;
     }
     m_inserting = m_removing = false;
-    endResetModel();
+    if (reset)
+        endResetModel();
     set_valid(m_field != nullptr);
 }
 

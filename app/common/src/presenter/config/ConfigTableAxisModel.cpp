@@ -2,8 +2,7 @@
 
 #include "messages.pb.h"
 
-ConfigTableAxisModel::ConfigTableAxisModel(QObject* parent)
-    : ConfigTableModel(parent)
+ConfigTableAxisModel::ConfigTableAxisModel(QObject* parent) : ConfigTableModel(parent)
 {
     // Another axis is another set of columns: views start afresh.
     connect(this, &ConfigTableAxisModel::axisChanged, this, [this] {
@@ -48,8 +47,11 @@ QVariant ConfigTableAxisModel::headerValue(int index)
     return value.isValid() ? value : QVariant(0);
 }
 
-QVariant ConfigTableAxisModel::data(const QModelIndex& index, int) const
+QVariant ConfigTableAxisModel::data(const QModelIndex& index, int role) const
 {
+    // Roles such as alignment, size or colour have types of their own.
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
     if (!index.isValid() || index.model() != this || index.row() != 0)
         return {};
     return axisValue(index.column());

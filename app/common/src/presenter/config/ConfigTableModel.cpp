@@ -64,14 +64,15 @@ QList<QColor> ConfigTableModel::defaultTableColors()
 
 void ConfigTableModel::set_root(ConfigRoot* root)
 {
-    ConfigRoot::bindModel(this, m_root, root, {
-        .rebind = &ConfigTableModel::resolvePath,
-        .dataChanged = &ConfigTableModel::rootDataChanged,
-        // Elements inserted or removed above the table may have moved or
-        // freed it; inside it they change the table like an edit.
-        .endInsertRows = &ConfigTableModel::rootDataChanged,
-        .endRemoveRows = &ConfigTableModel::rootDataChanged,
-    });
+    ConfigRoot::bindModel(this, m_root, root,
+                          {
+                              .rebind = &ConfigTableModel::resolvePath,
+                              .dataChanged = &ConfigTableModel::rootDataChanged,
+                              // Elements inserted or removed above the table may have moved or
+                              // freed it; inside it they change the table like an edit.
+                              .endInsertRows = &ConfigTableModel::rootDataChanged,
+                              .endRemoveRows = &ConfigTableModel::rootDataChanged,
+                          });
 }
 
 const api::Table* ConfigTableModel::liveTable() const

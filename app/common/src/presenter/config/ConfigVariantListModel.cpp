@@ -11,20 +11,20 @@ namespace gp = google::protobuf;
 namespace pr = protobufreflection;
 using FD = gp::FieldDescriptor;
 
-ConfigVariantListModel::ConfigVariantListModel(QObject* parent)
-    : QObject(parent)
+ConfigVariantListModel::ConfigVariantListModel(QObject* parent) : QObject(parent)
 {
     connect(this, &ConfigVariantListModel::pathChanged, this, &ConfigVariantListModel::rebuildList);
 }
 
 void ConfigVariantListModel::set_root(ConfigRoot* root)
 {
-    ConfigRoot::bindModel(this, m_root, root, {
-        .rebind = &ConfigVariantListModel::rebuildList,
-        .dataChanged = &ConfigVariantListModel::rootDataChanged,
-        .endInsertRows = &ConfigVariantListModel::rootEndInsertRows,
-        .endRemoveRows = &ConfigVariantListModel::rootEndRemoveRows,
-    });
+    ConfigRoot::bindModel(this, m_root, root,
+                          {
+                              .rebind = &ConfigVariantListModel::rebuildList,
+                              .dataChanged = &ConfigVariantListModel::rootDataChanged,
+                              .endInsertRows = &ConfigVariantListModel::rootEndInsertRows,
+                              .endRemoveRows = &ConfigVariantListModel::rootEndRemoveRows,
+                          });
 }
 
 void ConfigVariantListModel::rebuildList()
@@ -39,7 +39,8 @@ void ConfigVariantListModel::rebuildList()
         set_valid(false);
         return;
     }
-    const FD* field = split.leaf.isEmpty() ? nullptr : parent->GetDescriptor()->FindFieldByName(split.leaf.toStdString());
+    const FD* field =
+        split.leaf.isEmpty() ? nullptr : parent->GetDescriptor()->FindFieldByName(split.leaf.toStdString());
     if (!field || !field->is_repeated() || field->cpp_type() != FD::CPPTYPE_MESSAGE) {
         qInfo() << "ConfigVariantListModel must point at a repeated field which is a message type";
         set_valid(false);

@@ -11,10 +11,8 @@ namespace gp = google::protobuf;
 namespace pr = protobufreflection;
 using FD = gp::FieldDescriptor;
 
-ProtobufListModel::ProtobufListModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
+ProtobufListModel::ProtobufListModel(QObject* parent) : QAbstractListModel(parent)
+{}
 
 ProtobufListModel::~ProtobufListModel() = default;
 

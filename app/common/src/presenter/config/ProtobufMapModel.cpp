@@ -11,8 +11,7 @@ namespace gp = google::protobuf;
 namespace pr = protobufreflection;
 using FD = gp::FieldDescriptor;
 
-ProtobufMapModel::ProtobufMapModel(QObject* parent)
-    : QQmlPropertyMap(this, parent)
+ProtobufMapModel::ProtobufMapModel(QObject* parent) : QQmlPropertyMap(this, parent)
 {
     connect(this, &QQmlPropertyMap::valueChanged, this, &ProtobufMapModel::modifyProtobufObject);
 }

@@ -39,8 +39,7 @@ QColor cellColor(double value, double min, double max, const QList<QColor>& scal
         const QColor& a = scale[i - 1];
         const QColor& b = scale[i];
         const auto mix = [t](float x, float y) { return x + (y - x) * static_cast<float>(t); };
-        return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
-                                1.0f);
+        return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()), 1.0f);
     }
     return QColor(Qt::black);
 }

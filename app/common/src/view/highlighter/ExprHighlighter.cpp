@@ -4,16 +4,39 @@
 
 namespace {
 
-const QStringList kKeywords{"let",        "if",       "else",     "true",       "false",
-                            "nil",        "and",      "or",       "not",        "in",
-                            "contains",   "startsWith", "endsWith", "matches"};
+const QStringList kKeywords{"let", "if",  "else", "true",     "false",      "nil",      "and",
+                            "or",  "not", "in",   "contains", "startsWith", "endsWith", "matches"};
 const QStringList kBuiltinValues{"timeDelta", "previousResult"};
 const QStringList kNamespaces{"math", "filter", "filter2", "filter3", "calc"};
-const QStringList kFunctions{"Sin",   "Cos",      "Tan",           "Asin",        "Acos",           "Atan",
-                             "Hypot", "Exp",      "Abs",           "Log",         "Log10",          "Sqrt",
-                             "Min",   "Max",      "Clamp",         "Pow",         "Pow10",          "Round",
-                             "Deg2Rad", "Rad2Deg", "Blend",        "MovingAverage", "Exponential",  "Schmitt",
-                             "DelayedSchmitt", "RateOfChange", "Median", "Integrate", "IntegrateClamped"};
+const QStringList kFunctions{"Sin",
+                             "Cos",
+                             "Tan",
+                             "Asin",
+                             "Acos",
+                             "Atan",
+                             "Hypot",
+                             "Exp",
+                             "Abs",
+                             "Log",
+                             "Log10",
+                             "Sqrt",
+                             "Min",
+                             "Max",
+                             "Clamp",
+                             "Pow",
+                             "Pow10",
+                             "Round",
+                             "Deg2Rad",
+                             "Rad2Deg",
+                             "Blend",
+                             "MovingAverage",
+                             "Exponential",
+                             "Schmitt",
+                             "DelayedSchmitt",
+                             "RateOfChange",
+                             "Median",
+                             "Integrate",
+                             "IntegrateClamped"};
 
 QTextCharFormat colored(const char* color, bool bold = false, bool italic = false)
 {
@@ -77,7 +100,8 @@ void ExprHighlighter::setVariables(const QStringList& names, const QColor& color
         escaped.reserve(names.size());
         for (const QString& name : names)
             escaped.append(QRegularExpression::escape(name));
-        m_variableRule.pattern.setPattern(QStringLiteral("\\b(") + escaped.join(QLatin1Char('|')) + QStringLiteral(")\\b"));
+        m_variableRule.pattern.setPattern(QStringLiteral("\\b(") + escaped.join(QLatin1Char('|'))
+                                          + QStringLiteral(")\\b"));
         QTextCharFormat format;
         format.setForeground(color);
         format.setFontWeight(QFont::Bold);

@@ -1,7 +1,6 @@
 #include "HighlighterWrapper.h"
 
-HighlighterWrapper::HighlighterWrapper(QObject* parent)
-    : QObject(parent)
+HighlighterWrapper::HighlighterWrapper(QObject* parent) : QObject(parent)
 {
     set_completionWords(ExprHighlighter::builtinWords());
     connect(this, &HighlighterWrapper::variableNamesChanged, this, &HighlighterWrapper::updateVariableHighlighting);
