@@ -14,6 +14,7 @@
 #include "presenter/live/RealtimeChannelValueModel.h"
 #include "presenter/shell/ToastManager.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
+#include "presenter/datalogger/DataLoggerRules.h"
 #include "presenter/datalogger/StaticPlotPresenter.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
@@ -54,4 +55,9 @@ void registerQmlTypes()
     qmlRegisterType<ConfigMapModel>(kUri, 1, 0, "ConfigMapModel");
     qmlRegisterType<ConfigModel>(kUri, 1, 0, "ConfigModel");
     qmlRegisterUncreatableType<ConfigurationPresenter>(kUri, 1, 0, "ConfigurationPresenter", kCannotCreate);
+    qmlRegisterSingletonType<DataLoggerRules>(kUri, 1, 0, "DataLoggerRules", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        DataLoggerRules& rules = DataLoggerRules::instance();
+        QJSEngine::setObjectOwnership(&rules, QJSEngine::CppOwnership);
+        return &rules;
+    });
 }

@@ -40,6 +40,10 @@ class DataLoggerPresenter : public PlotDataSource
 public:
     DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerCommon* channelManager, QObject* parent = nullptr);
 
+    /// Whether ms can be the default real-time window: finite, above 0 and at
+    /// most 2147483647 ms, the widest window the logger clock follows.
+    [[nodiscard]] static bool isValidRealTimeWindowMs(double ms);
+
     void getTimeSeries(DataIndex index, KorvanId::Raw id, PlotSeriesData& out) const override;
     void getXYSeries(DataIndex index, KorvanId::Raw xId, KorvanId::Raw yId, PlotSeriesData& out) const override;
     [[nodiscard]] ValueRange getValueRange(DataIndex index, KorvanId::Raw id) const override;
