@@ -34,13 +34,13 @@ class EnumAssociations;
 class Table;
 } // namespace api
 
-/// \brief The QML-facing controller of the configuration documents.
-///
-/// Owns one ConfigRoot per document kind, answers reads by path, runs the
-/// edit commands with undo and redo, and after every command bumps the
-/// document's "iteration", announces a deep copy with configChanged and
-/// republishes the device configuration's user channels, enumerations and
-/// enumeration associations when they changed.
+// \brief The QML-facing controller of the configuration documents.
+//
+// Owns one ConfigRoot per document kind, answers reads by path, runs the
+// edit commands with undo and redo, and after every command bumps the
+// document's "iteration", announces a deep copy with configChanged and
+// republishes the device configuration's user channels, enumerations and
+// enumeration associations when they changed.
 class ConfigurationPresenter : public QObject
 {
     Q_OBJECT
@@ -134,7 +134,8 @@ private:
     void publishUserEnums();
     void publishEnumAssociations();
     template <typename T>
-    void publish(const char* fieldName, std::shared_ptr<T>& copy, void (ConfigurationPresenter::*signal)(std::shared_ptr<T>));
+    void publish(const char* fieldName, std::shared_ptr<T>& copy,
+                 void (ConfigurationPresenter::*signal)(std::shared_ptr<T>));
 
     void append(ConfigRoot* root, const QString& path, const QVariant& value);
     void remove(ConfigRoot* root, const QString& path);
