@@ -6,6 +6,7 @@
 #include "links/TextClient.h"
 #include "links/VoiceClient.h"
 #include "presenter/channels/BossModelFilter.h"
+#include "presenter/channels/ChannelPreferencesPresenter.h"
 #include "presenter/channels/ChannelProperty.h"
 #include "presenter/config/ConfigListModel.h"
 #include "presenter/config/ConfigMapModel.h"
@@ -44,6 +45,7 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<PlotDataSource>(kUri, 1, 0, "PlotDataSource", kCannotCreate);
     qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
+    qmlRegisterUncreatableType<ChannelPreferencesPresenter>(kUri, 1, 0, "ChannelPreferencesPresenter", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
     qmlRegisterType<ChannelProperty>(kUri, 1, 0, "ChannelProperty");
     // Every window has its own engine; the one instance must reach them all,

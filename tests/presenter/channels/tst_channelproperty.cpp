@@ -235,25 +235,20 @@ private slots:
         QVERIFY(source->set_property(ChannelProperty::NameWithUnits));
         QVERIFY(source->set_channelId(int(kCoolant)));
 
-        // A new preference database reloads the catalogue: every element follows.
-        const QString prefs = m_dir->filePath("other-prefs.db");
-        QVERIFY(writeSqliteFile(
-            prefs,
-            {"CREATE TABLE units_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, units_id INTEGER NOT NULL)",
-             "CREATE TABLE lowpass_filter_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, lowpass_frequency_hz "
-             "REAL NOT NULL)",
-             "CREATE TABLE decimal_places_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, dec_places_offset "
-             "INTEGER NOT NULL)",
-             "CREATE TABLE export_enabled (channel_id INTEGER PRIMARY KEY NOT NULL)",
-             "INSERT INTO units_override VALUES (101, 3)"}));
-        QFile file(prefs);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        m_catalogue->setPreferencesDatabaseFromBytes(file.readAll());
+        // A units override rewrites the elements of that channel only.
+        const int pressureWrites = root->property("pressureWrites").toInt();
+        m_catalogue->overrideChannelUnit(101, "°F");
         QCOMPARE(root->property("coolant").toString(), QStringLiteral("Coolant (°F)"));
+        QCOMPARE(root->property("pressureWrites").toInt(), pressureWrites);
+        const int coolantWrites = root->property("coolantWrites").toInt();
+        m_catalogue->overrideChannelUnit(103, "bar");
+        QCOMPARE(root->property("pressure").toString(), QStringLiteral("Oil Pressure (bar)"));
+        QCOMPARE(root->property("coolantWrites").toInt(), coolantWrites);
 
+        // A language change reloads the catalogue: every element follows.
         m_catalogue->setLanguage("de_DE");
         QCOMPARE(root->property("coolant").toString(), QStringLiteral("Kühlmittel (°F)"));
-        QCOMPARE(root->property("pressure").toString(), QStringLiteral("Öldruck (kPa)"));
+        QCOMPARE(root->property("pressure").toString(), QStringLiteral("Öldruck (bar)"));
     }
 
     void catalogueDestroyedFirst()
