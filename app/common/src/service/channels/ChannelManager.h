@@ -179,7 +179,7 @@ private:
     void reloadUnitsOverrides(uint baseId);
     void reloadDecimalPlacesOverrides(std::optional<uint> baseId);
     void reloadLowpassFilterOverrides(std::optional<uint> baseId);
-    // Calls apply(record) for every fixed record of each row's id, in list
+    // Calls apply(record, value) for every fixed record of each row's id, in list
     // order, then emits dataChanged for its row and, when apply returned
     // true, changed(id).
     template <typename Apply>
