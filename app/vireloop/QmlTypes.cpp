@@ -6,6 +6,8 @@
 #include "links/TextClient.h"
 #include "links/VoiceClient.h"
 #include "presenter/channels/BossModelFilter.h"
+#include "presenter/channels/ChannelPreferencesPresenter.h"
+#include "presenter/channels/ChannelProperty.h"
 #include "presenter/config/ConfigListModel.h"
 #include "presenter/config/ConfigMapModel.h"
 #include "presenter/config/ConfigModel.h"
@@ -16,6 +18,7 @@
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/datalogger/DataLoggerRules.h"
 #include "presenter/datalogger/StaticPlotPresenter.h"
+#include "service/channels/ChannelProperties.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
 
@@ -31,6 +34,7 @@ void registerQmlTypes()
     qRegisterMetaType<PlotDataSource::DataIndex>("PlotDataSource::DataIndex");
     qRegisterMetaType<PlotDataSource::PlotUpdateReason>("PlotDataSource::PlotUpdateReason");
     registerPlotListTypes();
+    registerChannelPropertiesMetaTypes();
 
     // In the order of the module's type table.
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
@@ -42,7 +46,9 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<PlotDataSource>(kUri, 1, 0, "PlotDataSource", kCannotCreate);
     qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
+    qmlRegisterUncreatableType<ChannelPreferencesPresenter>(kUri, 1, 0, "ChannelPreferencesPresenter", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
+    qmlRegisterType<ChannelProperty>(kUri, 1, 0, "ChannelProperty");
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.

@@ -136,7 +136,9 @@ private slots:
                                        "StaticPlotPresenter", "ConfigurationCommand",
                                        "DataLoggerPresenter", "PlotDataSource",
                                        "VoiceClient",       "TextClient",
-                                       "GpuTimePlot",       "ToastManager",
+                                       "ChannelPreferencesPresenter",
+                                       "GpuTimePlot",       "ChannelProperty",
+                                       "ToastManager",
                                        "ConfigListModel",   "ConfigMapModel",
                                        "ConfigModel",       "ConfigurationPresenter"};
         int previous = -1;
@@ -152,8 +154,8 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("reason");
         const QString cannot = QStringLiteral("Can not create this class");
-        for (const char* name :
-             {"DataLoggerPresenter", "PlotDataSource", "VoiceClient", "TextClient", "ConfigurationPresenter"})
+        for (const char* name : {"DataLoggerPresenter", "PlotDataSource", "VoiceClient", "TextClient",
+                                 "ChannelPreferencesPresenter", "ConfigurationPresenter"})
             QTest::newRow(name) << QString::fromLatin1(name) << cannot;
         QTest::newRow("ConfigurationCommand") << "ConfigurationCommand" << QString();
     }
