@@ -14,9 +14,6 @@ namespace sim {
 namespace {
 
 constexpr double metresPerDegree = 111320.0;
-constexpr double lateralLimit = 12.0; // m/s², cornering
-constexpr double brakeLimit = 9.0; // m/s²
-constexpr double driveLimit = 4.0; // m/s²
 constexpr double topSpeed = 48.0; // m/s
 constexpr int curvatureSpan = 4; // points on each side the heading is taken over
 

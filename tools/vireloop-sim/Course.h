@@ -22,6 +22,11 @@ public:
         double speed = 0; // m/s the driver aims for here
     };
 
+    // The driver's limits the speeds keep to, in m/s².
+    static constexpr double lateralLimit = 12.0; // cornering
+    static constexpr double brakeLimit = 9.0;
+    static constexpr double driveLimit = 4.0;
+
     // The course shipped with the simulator, the "Vireloop Ring".
     [[nodiscard]] static const Course& ring();
 

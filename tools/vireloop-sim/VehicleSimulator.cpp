@@ -258,8 +258,6 @@ constexpr double idleRpm = 900;
 constexpr double revLimitRpm = 7200;
 constexpr double rpmPerKmhInFirst = 80; // engine speed per km/h at ratio 1
 constexpr double peakTorqueNm = 650;
-constexpr double maxDriveAcceleration = 4.0; // m/s²
-constexpr double maxBrakeDeceleration = 9.0; // m/s²
 constexpr double gravity = 9.81;
 
 } // namespace
@@ -293,17 +291,17 @@ void VehicleSimulator::advance(double dt)
     const Course& course = Course::ring();
     const double speed = m_speedKmh / 3.6;
     const double aimed = course.at(m_distance).speed;
-    const double next = std::min(aimed, speed + maxDriveAcceleration * dt);
+    const double next = std::min(aimed, speed + Course::driveLimit * dt);
     m_acceleration = (next - speed) / dt;
     m_distance = std::fmod(m_distance + 0.5 * (speed + next) * dt, std::max(course.length(), 1.0));
     m_speedKmh = next * 3.6;
     const double resistance = 0.0012 * next * next + 0.1; // air and rolling, m/s²
     if (m_acceleration > -resistance) {
-        m_throttle = std::clamp(0.15 + (m_acceleration + resistance) / maxDriveAcceleration, 0.0, 1.0);
+        m_throttle = std::clamp(0.15 + (m_acceleration + resistance) / Course::driveLimit, 0.0, 1.0);
         m_brake = 0;
     } else {
         m_throttle = 0;
-        m_brake = std::clamp(-(m_acceleration + resistance) / maxBrakeDeceleration, 0.0, 1.0);
+        m_brake = std::clamp(-(m_acceleration + resistance) / Course::brakeLimit, 0.0, 1.0);
     }
 
     // Engine speed follows the gear; shift up near the limit, down when the

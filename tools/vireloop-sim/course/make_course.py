@@ -141,10 +141,11 @@ def main():
     for k, (first, last, _) in enumerate(runs, start=1):
         features.append(feature(f"Corner {k}", "LineString",
                                 [to_lon_lat(points[i % n]) for i in range(first, last + 1)]))
-    geojson = {"type": "FeatureCollection", "name": NAME, "features": features}
     with open(os.path.join(out_dir, "vireloop-ring.geojson"), "w", encoding="utf-8") as f:
-        json.dump(geojson, f, indent=1)
-        f.write("\n")
+        # One feature a line.
+        f.write('{"type": "FeatureCollection", "name": ' + json.dumps(NAME) + ', "features": [\n')
+        f.write(",\n".join(json.dumps(feature) for feature in features))
+        f.write("\n]}\n")
 
     def metres(i):
         return round((i % n) * step) if i % n else (0 if i == 0 else round(length))
