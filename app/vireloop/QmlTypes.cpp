@@ -3,6 +3,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "GpxFileParser.h"
 #include "links/TextClient.h"
 #include "links/VoiceClient.h"
 #include "presenter/channels/BossModelFilter.h"
@@ -40,6 +41,7 @@ void registerQmlTypes()
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
     qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
     qmlRegisterType<StaticPlotPresenter>(kUri, 1, 0, "StaticPlotPresenter");
+    qmlRegisterType<GpxFileParser>(kUri, 1, 0, "GpxFileParser");
     qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, kUri, 1, 0, "ConfigurationCommand",
                                      QString());
     qmlRegisterUncreatableType<DataLoggerPresenter>(kUri, 1, 0, "DataLoggerPresenter", kCannotCreate);

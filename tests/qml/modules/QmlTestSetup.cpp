@@ -7,8 +7,10 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 
+#include "GpxFileParser.h"
 #include "RecordingConfig.h"
 #include "presenter/channels/BossModelFilter.h"
+#include "presenter/live/RealtimeChannelValueModel.h"
 #include "presenter/shell/ToastManager.h"
 #include "StandInChannelManager.h"
 #include "StandInConfigModel.h"
@@ -88,9 +90,11 @@ void QmlTestSetup::applicationAvailable()
         return &ToastManager::instance();
     });
     qmlRegisterType<StandInConfigModel>("Korvan", 1, 0, "ConfigModel");
+    qmlRegisterType<RealtimeChannelValueModel>("Korvan", 1, 0, "RealtimeChannelValueModel");
+    qmlRegisterType<GpxFileParser>("Korvan", 1, 0, "GpxFileParser");
     qmlRegisterUncreatableType<RecordingConfig>("Korvan", 1, 0, "ConfigurationPresenter", QString());
-    qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0,
-                                     "ConfigurationCommand", QString());
+    qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0, "ConfigurationCommand",
+                                     QString());
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
