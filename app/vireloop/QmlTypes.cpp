@@ -6,6 +6,7 @@
 #include "links/TextClient.h"
 #include "links/VoiceClient.h"
 #include "presenter/channels/BossModelFilter.h"
+#include "presenter/channels/ChannelProperty.h"
 #include "presenter/config/ConfigListModel.h"
 #include "presenter/config/ConfigMapModel.h"
 #include "presenter/config/ConfigModel.h"
@@ -15,6 +16,7 @@
 #include "presenter/shell/ToastManager.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/datalogger/StaticPlotPresenter.h"
+#include "service/channels/ChannelProperties.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
 
@@ -30,6 +32,7 @@ void registerQmlTypes()
     qRegisterMetaType<PlotDataSource::DataIndex>("PlotDataSource::DataIndex");
     qRegisterMetaType<PlotDataSource::PlotUpdateReason>("PlotDataSource::PlotUpdateReason");
     registerPlotListTypes();
+    registerChannelPropertiesMetaTypes();
 
     // In the order of the module's type table.
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
@@ -42,6 +45,7 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
+    qmlRegisterType<ChannelProperty>(kUri, 1, 0, "ChannelProperty");
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.

@@ -136,7 +136,8 @@ private slots:
                                        "StaticPlotPresenter", "ConfigurationCommand",
                                        "DataLoggerPresenter", "PlotDataSource",
                                        "VoiceClient",       "TextClient",
-                                       "GpuTimePlot",       "ToastManager",
+                                       "GpuTimePlot",       "ChannelProperty",
+                                       "ToastManager",
                                        "ConfigListModel",   "ConfigMapModel",
                                        "ConfigModel",       "ConfigurationPresenter"};
         int previous = -1;
