@@ -83,13 +83,3 @@ public:                                                                         
                                                                                         \
 private:                                                                                \
     Type m_##name = init;
-
-// The same with setters that QML and the meta-object system can call.
-#define KV_GADGET_INVOKABLE_PROPERTY(Type, name, init)                                  \
-    Q_PROPERTY(Type name READ name WRITE set_##name)                                    \
-public:                                                                                 \
-    [[nodiscard]] Type name() const { return m_##name; }                                \
-    Q_INVOKABLE void set_##name(Type name) { m_##name = name; }                         \
-                                                                                        \
-private:                                                                                \
-    Type m_##name = init;

@@ -9,8 +9,8 @@
 class KeyboardShortcut
 {
     Q_GADGET
-    KV_GADGET_INVOKABLE_PROPERTY(QString, name, {})
-    KV_GADGET_INVOKABLE_PROPERTY(QString, description, {})
-    KV_GADGET_INVOKABLE_PROPERTY(uint, key, 0)
-    KV_GADGET_INVOKABLE_PROPERTY(QString, keyName, {})
+    KV_GADGET_PROPERTY(QString, name, {})
+    KV_GADGET_PROPERTY(QString, description, {})
+    KV_GADGET_PROPERTY(uint, key, 0)
+    KV_GADGET_PROPERTY(QString, keyName, {})
 };
