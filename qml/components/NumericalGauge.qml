@@ -67,6 +67,7 @@ Rectangle {
         }
         KvText {
             id: unitsText
+            objectName: "gaugeUnits"
             anchors.right: parent.right
             anchors.rightMargin: Style.dimensionPadding
             width: Math.min(implicitWidth, parent.width / 2)
