@@ -17,6 +17,7 @@
 #include "presenter/datalogger/StaticPlotPresenter.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
+#include "view/surfaceplot/TableSurfacePlot.h"
 
 namespace {
 constexpr const char* kUri = "Korvan";
@@ -42,6 +43,7 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
+    qmlRegisterType<TableSurfacePlot>(kUri, 1, 0, "TableSurfacePlot");
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.
