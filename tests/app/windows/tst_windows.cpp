@@ -72,8 +72,8 @@ private slots:
             // others have none and show no page.
             auto* pageArea = view->rootObject()->property("pageArea").value<QObject*>();
             QVERIFY(pageArea);
-            const QString layout =
-                i < 4 ? settings.property(qPrintable(QStringLiteral("windowType%1").arg(i))).toString() : QString();
+            const QString layout = i < 4 ? settings.property(qPrintable(QStringLiteral("windowType%1").arg(i))).toString()
+                                         : QString();
             QCOMPARE(pageArea->property("layout").toString(), layout);
             QCOMPARE(pageArea->property("page").value<QObject*>() != nullptr, i < 4);
             // The window's name is its settings group.
@@ -132,14 +132,14 @@ private slots:
     // Registered in the order of the module's type table: type ids grow with it.
     void registrationOrder()
     {
-        const QList<const char*> table{"BossModelFilter",       "RealtimeChannelValueModel",
-                                       "StaticPlotPresenter",   "ConfigurationCommand",
-                                       "DataLoggerPresenter",   "PlotDataSource",
-                                       "VoiceClient",           "TextClient",
-                                       "GpuTimePlot",           "TableSurfacePlot",
-                                       "ToastManager",          "ConfigListModel",
-                                       "ConfigMapModel",        "ConfigModel",
-                                       "ConfigurationPresenter"};
+        const QList<const char*> table{"BossModelFilter",   "RealtimeChannelValueModel",
+                                       "StaticPlotPresenter", "ConfigurationCommand",
+                                       "DataLoggerPresenter", "PlotDataSource",
+                                       "VoiceClient",       "TextClient",
+                                       "GpuTimePlot",       "TableSurfacePlot",
+                                       "ToastManager",
+                                       "ConfigListModel",   "ConfigMapModel",
+                                       "ConfigModel",       "ConfigurationPresenter"};
         int previous = -1;
         for (const char* name : table) {
             const int id = qmlTypeId("Korvan", 1, 0, name);
@@ -179,8 +179,8 @@ private slots:
     {
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData(
-            "import QtQuick\nimport Korvan 1.0\nQtObject { property int edit: ConfigurationCommand.Edit }", QUrl());
+        component.setData("import QtQuick\nimport Korvan 1.0\nQtObject { property int edit: ConfigurationCommand.Edit }",
+                          QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("edit").toInt(), 3);
