@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -174,35 +175,57 @@ bool meshFitsOneBuffer(qint64 columns, qint64 rows)
 
 bool buildMesh(const SurfaceGrid& grid, std::vector<float>& out)
 {
-    out.clear();
-    if (!grid.drawable())
-        return true;
     const int columns = grid.columnCount();
     const int rows = grid.rowCount();
-    if (!meshFitsOneBuffer(columns, rows))
-        return false;
+    const bool fits = meshFitsOneBuffer(columns, rows);
+    if (!grid.drawable() || !fits) {
+        out.clear();
+        return fits;
+    }
+    // Every element is written below; a mesh of the same size reuses the
+    // vector as it is.
     out.resize(std::size_t(meshVertexCount(columns, rows)) * kFloatsPerVertex);
-    float* p = out.data();
-    const auto append = [&](int c, int r) {
-        const float w = std::clamp(grid.w(c, r), 0.0f, 1.0f);
-        const auto [red, green, blue] = rampChannels(w);
-        *p++ = grid.u(c);
-        *p++ = grid.v(r);
-        *p++ = w;
-        *p++ = float(red) / 255.0f;
-        *p++ = float(green) / 255.0f;
-        *p++ = float(blue) / 255.0f;
-        *p++ = 1.0f;
-    };
-    for (int c = 0; c + 1 < columns; ++c) {
+    // Every vertex is computed once, one column ahead, and copied into the
+    // two strips that share it.
+    const std::size_t stride = kFloatsPerVertex;
+    std::vector<float> left(std::size_t(rows) * stride);
+    std::vector<float> right(left.size());
+    std::vector<float> vs(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        vs[std::size_t(r)] = grid.v(r);
+    const auto fillColumn = [&](int c, std::vector<float>& column) {
+        const float u = grid.u(c);
+        const QList<float>& cells = grid.cells[c];
+        float* p = column.data();
         for (int r = 0; r < rows; ++r) {
-            append(c, r);
-            append(c + 1, r);
+            const float w = std::clamp(grid.height(cells[r]), 0.0f, 1.0f);
+            const auto [red, green, blue] = rampChannels(w);
+            *p++ = u;
+            *p++ = vs[std::size_t(r)];
+            *p++ = w;
+            *p++ = float(red) / 255.0f;
+            *p++ = float(green) / 255.0f;
+            *p++ = float(blue) / 255.0f;
+            *p++ = 1.0f;
+        }
+    };
+    float* p = out.data();
+    const auto append = [&](const std::vector<float>& column, int r) {
+        std::memcpy(p, column.data() + std::size_t(r) * stride, stride * sizeof(float));
+        p += stride;
+    };
+    fillColumn(0, left);
+    for (int c = 0; c + 1 < columns; ++c) {
+        fillColumn(c + 1, right);
+        for (int r = 0; r < rows; ++r) {
+            append(left, r);
+            append(right, r);
         }
         if (c + 2 < columns) {
-            append(c + 1, rows - 1);
-            append(c + 1, 0);
+            append(right, rows - 1);
+            append(right, 0);
         }
+        std::swap(left, right);
     }
     return true;
 }
