@@ -80,7 +80,8 @@ void CanMessageListModel::addMessage(QString device, int address, QList<uint> da
                 bytes[i].changed = bytes.at(i).value != previous.at(i).value;
         }
         at->bytes = std::move(bytes);
-        Q_EMIT dataChanged(index(row, FirstByteColumn), index(row, ColumnCount - 1), {ValueRole, ChangedRole});
+        static const QList<int> roles{ValueRole, ChangedRole};
+        Q_EMIT dataChanged(index(row, FirstByteColumn), index(row, ColumnCount - 1), roles);
         return;
     }
 

@@ -6,6 +6,29 @@
 #include <QString>
 #include <QStringList>
 
+namespace canmonitor {
+
+// One data byte as received, and whether it differs from the frame before.
+struct Byte
+{
+    uint value = 0;
+    bool changed = false;
+};
+
+// One table row: the newest frame of a device and identifier.
+struct Row
+{
+    QString device;
+    int address = 0;
+    QList<Byte> bytes;
+};
+
+} // namespace canmonitor
+
+// Rows move by memory copy when one is inserted before them.
+Q_DECLARE_TYPEINFO(canmonitor::Byte, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(canmonitor::Row, Q_RELOCATABLE_TYPE);
+
 /*!
     \brief Live table of received CAN frames: one row per device and
     identifier with the newest data bytes, each marked when it differs from
@@ -57,17 +80,8 @@ public slots:
     void clearMessages();
 
 private:
-    struct Byte
-    {
-        uint value = 0;
-        bool changed = false;
-    };
-    struct Row
-    {
-        QString device;
-        int address = 0;
-        QList<Byte> bytes;
-    };
+    using Byte = canmonitor::Byte;
+    using Row = canmonitor::Row;
 
     bool m_paused = false;
     QList<Row> m_rows; // in key order
