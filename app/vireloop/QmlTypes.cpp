@@ -3,9 +3,12 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include "GpxFileParser.h"
 #include "links/TextClient.h"
 #include "links/VoiceClient.h"
 #include "presenter/channels/BossModelFilter.h"
+#include "presenter/channels/ChannelPreferencesPresenter.h"
+#include "presenter/channels/ChannelProperty.h"
 #include "presenter/config/ConfigChannelListModel.h"
 #include "presenter/config/ConfigEnumListModel.h"
 #include "presenter/config/ConfigFieldListModel.h"
@@ -20,10 +23,13 @@
 #include "presenter/live/RealtimeChannelValueModel.h"
 #include "presenter/shell/ToastManager.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
+#include "presenter/datalogger/DataLoggerRules.h"
 #include "presenter/datalogger/StaticPlotPresenter.h"
+#include "service/channels/ChannelProperties.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
 #include "view/highlighter/HighlighterWrapper.h"
+#include "view/surfaceplot/TableSurfacePlot.h"
 
 namespace {
 constexpr const char* kUri = "Korvan";
@@ -37,19 +43,24 @@ void registerQmlTypes()
     qRegisterMetaType<PlotDataSource::DataIndex>("PlotDataSource::DataIndex");
     qRegisterMetaType<PlotDataSource::PlotUpdateReason>("PlotDataSource::PlotUpdateReason");
     registerPlotListTypes();
+    registerChannelPropertiesMetaTypes();
 
     // In the order of the module's type table.
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
     qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
     qmlRegisterType<StaticPlotPresenter>(kUri, 1, 0, "StaticPlotPresenter");
     qmlRegisterType<ConfigTableAxisModel>(kUri, 1, 0, "ConfigTableAxisModel");
+    qmlRegisterType<GpxFileParser>(kUri, 1, 0, "GpxFileParser");
     qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, kUri, 1, 0, "ConfigurationCommand",
                                      QString());
     qmlRegisterUncreatableType<DataLoggerPresenter>(kUri, 1, 0, "DataLoggerPresenter", kCannotCreate);
     qmlRegisterUncreatableType<PlotDataSource>(kUri, 1, 0, "PlotDataSource", kCannotCreate);
     qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
+    qmlRegisterUncreatableType<ChannelPreferencesPresenter>(kUri, 1, 0, "ChannelPreferencesPresenter", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
+    qmlRegisterType<TableSurfacePlot>(kUri, 1, 0, "TableSurfacePlot");
+    qmlRegisterType<ChannelProperty>(kUri, 1, 0, "ChannelProperty");
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first
     // engine that uses it.
@@ -69,4 +80,9 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<ConfigurationPresenter>(kUri, 1, 0, "ConfigurationPresenter", kCannotCreate);
     // The maths view's expression highlighter, outside the table.
     qmlRegisterType<HighlighterWrapper>(kUri, 1, 0, "ExprHighlighter");
+    qmlRegisterSingletonType<DataLoggerRules>(kUri, 1, 0, "DataLoggerRules", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        DataLoggerRules& rules = DataLoggerRules::instance();
+        QJSEngine::setObjectOwnership(&rules, QJSEngine::CppOwnership);
+        return &rules;
+    });
 }

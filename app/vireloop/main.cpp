@@ -21,6 +21,7 @@
 #include "Wiring.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
+#include "presenter/channels/ChannelPreferencesPresenter.h"
 #include "presenter/shell/AccessPresenter.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/shell/CursorPositionProvider.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
     wiring::connectStatusAgingPause(dataLoggerPresenter, liveDataListModel, realtimeChannelData,
                                     filteredChannelData);
 
+    ChannelPreferencesPresenter channelPreferencesPresenter(&channelManager);
+
     TelemetryClient telemetryClient;
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
     VoiceClient voiceClient;
@@ -116,6 +119,7 @@ int main(int argc, char** argv)
 
     WindowContext context;
     context.channelManager = &channelManager;
+    context.channelPreferencesPresenter = &channelPreferencesPresenter;
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
     context.telemetryClient = &telemetryClient;

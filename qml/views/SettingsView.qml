@@ -11,44 +11,24 @@ SettingsPanel {
 
     label: qsTr("Connection Settings")
 
-    ServerHostFields {
+    ServerLoginFields {
         service: "telemetry"
-        host: view.client?.host ?? ""
-        onHostChosen: host => { if (view.client) view.client.host = host }
-    }
-    SavedVehicleCombo {
-        width: parent.width
         credentials: view.credentials
-        onChosen: (name, password) => {
+        host: view.client?.host ?? ""
+        username: view.client?.username ?? ""
+        password: view.client?.password ?? ""
+        useSsl: view.client?.useSSL ?? false
+        sslText: qsTr("Use SSL")
+        onHostChosen: host => { if (view.client) view.client.host = host }
+        onVehicleChosen: (name, password) => {
             if (!view.client)
                 return
             view.client.username = name
             view.client.password = password
         }
-    }
-    KvTextInput {
-        objectName: "vehicleName"
-        width: parent.width
-        label: qsTr("Vehicle Name")
-        labelWidth: 120
-        text: view.client?.username ?? ""
-        onEditingFinished: if (view.client) view.client.username = text
-    }
-    KvTextInput {
-        objectName: "password"
-        width: parent.width
-        label: qsTr("Password")
-        labelWidth: 120
-        echoMode: TextInput.Password
-        text: view.client?.password ?? ""
-        onEditingFinished: if (view.client) view.client.password = text
-    }
-    KvCheckBox {
-        objectName: "useSsl"
-        text: qsTr("Use SSL")
-        labelWidth: 120
-        checked: view.client?.useSSL ?? false
-        onToggled: if (view.client) view.client.useSSL = checked
+        onUsernameChosen: name => { if (view.client) view.client.username = name }
+        onPasswordChosen: password => { if (view.client) view.client.password = password }
+        onSslToggled: checked => { if (view.client) view.client.useSSL = checked }
     }
     KvButton {
         objectName: "connectButton"

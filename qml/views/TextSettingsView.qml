@@ -30,63 +30,35 @@ SettingsPanel {
         color: Style.colorError
         wrapMode: Text.Wrap
     }
-    ServerHostFields {
+    ServerLoginFields {
         enabled: !view._locked
         service: "chat"
-        host: view.client?.textHost ?? ""
-        onHostChosen: host => { if (view.client) view.client.textHost = host }
-        onHostEdited: view._edited()
-    }
-    SavedVehicleCombo {
-        width: parent.width
-        enabled: !view._locked
         credentials: view.credentials
-        onChosen: (name, password) => {
-            view._edited()
+        host: view.client?.textHost ?? ""
+        username: view.client?.textUsername ?? ""
+        password: view.client?.textPassword ?? ""
+        useSsl: view.client?.textUseSSL ?? true
+        onEdited: view._edited()
+        onHostChosen: host => { if (view.client) view.client.textHost = host }
+        onVehicleChosen: (name, password) => {
             if (!view.client)
                 return
             view.client.textUsername = name
             view.client.textPassword = password
         }
-    }
-    KvTextInput {
-        objectName: "displayName"
-        width: parent.width
-        enabled: !view._locked
-        label: qsTr("Display Name")
-        labelWidth: 120
-        text: view.client?.textDisplayName ?? ""
-        onTextEdited: view._edited()
-        onEditingFinished: if (view.client) view.client.textDisplayName = text
-    }
-    KvTextInput {
-        objectName: "vehicleName"
-        width: parent.width
-        enabled: !view._locked
-        label: qsTr("Vehicle Name")
-        labelWidth: 120
-        text: view.client?.textUsername ?? ""
-        onTextEdited: view._edited()
-        onEditingFinished: if (view.client) view.client.textUsername = text
-    }
-    KvTextInput {
-        objectName: "password"
-        width: parent.width
-        enabled: !view._locked
-        label: qsTr("Password")
-        labelWidth: 120
-        echoMode: TextInput.Password
-        text: view.client?.textPassword ?? ""
-        onTextEdited: view._edited()
-        onEditingFinished: if (view.client) view.client.textPassword = text
-    }
-    KvCheckBox {
-        objectName: "useSsl"
-        enabled: !view._locked
-        text: qsTr("Use SSL/TLS")
-        labelWidth: 120
-        checked: view.client?.textUseSSL ?? true
-        onToggled: if (view.client) view.client.textUseSSL = checked
+        onUsernameChosen: name => { if (view.client) view.client.textUsername = name }
+        onPasswordChosen: password => { if (view.client) view.client.textPassword = password }
+        onSslToggled: checked => { if (view.client) view.client.textUseSSL = checked }
+
+        KvTextInput {
+            objectName: "displayName"
+            width: parent.width
+            label: qsTr("Display Name")
+            labelWidth: 120
+            text: view.client?.textDisplayName ?? ""
+            onTextEdited: view._edited()
+            onEditingFinished: if (view.client) view.client.textDisplayName = text
+        }
     }
     KvButton {
         objectName: "connectButton"

@@ -64,49 +64,24 @@ SettingsPanel {
         font.pixelSize: 14
         font.bold: true
     }
-    ServerHostFields {
+    ServerLoginFields {
         enabled: !view._locked
         service: "voice"
-        host: view.client?.voiceHost ?? ""
-        onHostChosen: host => { if (view.client) view.client.voiceHost = host }
-    }
-    SavedVehicleCombo {
-        width: parent.width
-        enabled: !view._locked
         credentials: view.credentials
-        onChosen: (name, password) => {
+        host: view.client?.voiceHost ?? ""
+        username: view.client?.voiceUsername ?? ""
+        password: view.client?.voicePassword ?? ""
+        useSsl: view.client?.voiceUseSSL ?? true
+        onHostChosen: host => { if (view.client) view.client.voiceHost = host }
+        onVehicleChosen: (name, password) => {
             if (!view.client)
                 return
             view.client.voiceUsername = name
             view.client.voicePassword = password
         }
-    }
-    KvTextInput {
-        objectName: "vehicleName"
-        width: parent.width
-        enabled: !view._locked
-        label: qsTr("Vehicle Name")
-        labelWidth: 120
-        text: view.client?.voiceUsername ?? ""
-        onEditingFinished: if (view.client) view.client.voiceUsername = text
-    }
-    KvTextInput {
-        objectName: "password"
-        width: parent.width
-        enabled: !view._locked
-        label: qsTr("Password")
-        labelWidth: 120
-        echoMode: TextInput.Password
-        text: view.client?.voicePassword ?? ""
-        onEditingFinished: if (view.client) view.client.voicePassword = text
-    }
-    KvCheckBox {
-        objectName: "useSsl"
-        enabled: !view._locked
-        text: qsTr("Use SSL/TLS")
-        labelWidth: 120
-        checked: view.client?.voiceUseSSL ?? true
-        onToggled: if (view.client) view.client.voiceUseSSL = checked
+        onUsernameChosen: name => { if (view.client) view.client.voiceUsername = name }
+        onPasswordChosen: password => { if (view.client) view.client.voicePassword = password }
+        onSslToggled: checked => { if (view.client) view.client.voiceUseSSL = checked }
     }
     Row {
         spacing: Style.dimensionSpacing

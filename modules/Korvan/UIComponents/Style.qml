@@ -88,6 +88,8 @@ QtObject {
     property color colorChannelTimedOut: "#555555"
     property color colorGoodHighlightBackground: "#0c8c00"
     property color colorGoodHighlightOutline: colorGood
+    property color colorToastInfo: "#4fc3f7"
+    property color colorNotificationBadgeText: "white"
 
     property int dimensionControlRadius: 0
     property int dimensionControlBorderWidth: 1
@@ -98,6 +100,23 @@ QtObject {
     property int dimensionControlImplicitWidth: 180
     property int dimensionWideControlImplicitWidth: 280
     property int gaugeLabelWidth: 120
+
+    property int toastWidth: 320
+    property int toastSpacing: 6
+    property int toastMargin: 16
+    property int toastBottomMargin: 40
+    property int toastRadius: 4
+    property int toastIconSize: 18
+    property int toastFontSizePx: 13
+    property int notificationBellSize: 28
+    property int notificationBadgeSize: 14
+    property int notificationBadgeFontSizePx: 9
+    property int notificationLogWidth: 340
+    property int notificationLogHeight: 400
+    property int notificationLogRadius: 6
+    property int notificationIconSize: 14
+    property int notificationTimeWidth: 44
+    property int notificationTimeFontSizePx: 11
 
     property int fontSizeNotePx: 12
     property int fontSizeNormalPx: 14

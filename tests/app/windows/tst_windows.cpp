@@ -136,12 +136,16 @@ private slots:
                                        "RealtimeChannelValueModel",
                                        "StaticPlotPresenter",
                                        "ConfigTableAxisModel",
+                                       "GpxFileParser",
                                        "ConfigurationCommand",
                                        "DataLoggerPresenter",
                                        "PlotDataSource",
                                        "VoiceClient",
                                        "TextClient",
+                                       "ChannelPreferencesPresenter",
                                        "GpuTimePlot",
+                                       "TableSurfacePlot",
+                                       "ChannelProperty",
                                        "ToastManager",
                                        "ConfigChannelListModel",
                                        "ConfigEnumListModel",
@@ -166,8 +170,8 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("reason");
         const QString cannot = QStringLiteral("Can not create this class");
-        for (const char* name :
-             {"DataLoggerPresenter", "PlotDataSource", "VoiceClient", "TextClient", "ConfigurationPresenter"})
+        for (const char* name : {"DataLoggerPresenter", "PlotDataSource", "VoiceClient", "TextClient",
+                                 "ChannelPreferencesPresenter", "ConfigurationPresenter"})
             QTest::newRow(name) << QString::fromLatin1(name) << cannot;
         QTest::newRow("ConfigurationCommand") << "ConfigurationCommand" << QString();
     }

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "presenter/datalogger/DataLoggerPresenter.h"
+#include "presenter/datalogger/DataLoggerRules.h"
 #include "service/datalogger/DataLogger.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void pins();
     void followingWindowIsBounded_data();
     void followingWindowIsBounded();
+    void realTimeWindowValidity_data();
+    void realTimeWindowValidity();
     void timePerDivision_data();
     void timePerDivision();
     void pan_data();
@@ -203,6 +206,33 @@ void TestDataLoggerPresenter::followingWindowIsBounded()
     QCoreApplication::processEvents();
     QCOMPARE(f.presenter.windowStartTimeMs(), expectedStart);
     QCOMPARE(f.presenter.windowEndTimeMs(), std::max(3000000000.0, expectedStart + 1));
+}
+
+void TestDataLoggerPresenter::realTimeWindowValidity_data()
+{
+    QTest::addColumn<double>("window");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("one") << 1.0 << true;
+    QTest::newRow("fraction") << 12.5 << true;
+    QTest::newRow("tiny") << 1e-300 << true;
+    QTest::newRow("widest") << 2147483647.0 << true;
+    QTest::newRow("too wide") << 2147483648.0 << false;
+    QTest::newRow("zero") << 0.0 << false;
+    QTest::newRow("negative") << -10.0 << false;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
+}
+
+// The rule and its face for the scenes answer alike.
+void TestDataLoggerPresenter::realTimeWindowValidity()
+{
+    QFETCH(double, window);
+    QFETCH(bool, valid);
+    QCOMPARE(DataLoggerPresenter::isValidRealTimeWindowMs(window), valid);
+    bool invoked = !valid;
+    QVERIFY(QMetaObject::invokeMethod(&DataLoggerRules::instance(), "isValidRealTimeWindowMs",
+                                      Q_RETURN_ARG(bool, invoked), Q_ARG(double, window)));
+    QCOMPARE(invoked, valid);
 }
 
 void TestDataLoggerPresenter::timePerDivision_data()

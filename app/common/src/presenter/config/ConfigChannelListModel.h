@@ -4,12 +4,12 @@
 
 #include <QMap>
 
-/// \brief A repeated field of channel descriptions with the role numbers and
-/// names of the channel catalogue's lists (roles 256 to 283).
-///
-/// Roles named after an element field are served by that field; the id's
-/// bits give the derived roles. Changes are announced through the item
-/// model's own dataChanged, with channel roles.
+// \brief A repeated field of channel descriptions with the role numbers and
+// names of the channel catalogue's lists (roles 256 to 283).
+//
+// Roles named after an element field are served by that field; the id's
+// bits give the derived roles. Changes are announced through the item
+// model's own dataChanged, with channel roles.
 class ConfigChannelListModel : public ConfigListModel
 {
     Q_OBJECT

@@ -4,10 +4,10 @@
 
 #include <QStringList>
 
-/// \brief Collects what a MessageDifferencer finds as path texts such as
-/// "columnCount", "columnHeaders[3]" and "rows[2].columns[5]".
-///
-/// A modified sub-message is reported by its changed leaves only.
+// \brief Collects what a MessageDifferencer finds as path texts such as
+// "columnCount", "columnHeaders[3]" and "rows[2].columns[5]".
+//
+// A modified sub-message is reported by its changed leaves only.
 class ConfigDifferenceReporter : public google::protobuf::util::MessageDifferencer::Reporter
 {
 public:

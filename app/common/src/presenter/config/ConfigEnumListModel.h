@@ -12,9 +12,9 @@ namespace google::protobuf {
 class EnumDescriptor;
 }
 
-/// \brief The values of one enumeration of the configuration schema, for
-/// combo boxes: role 256 "number", role 257 "text" (the value's name split
-/// into words). The root only names the schema; the document is not read.
+// \brief The values of one enumeration of the configuration schema, for
+// combo boxes: role 256 "number", role 257 "text" (the value's name split
+// into words). The root only names the schema; the document is not read.
 class ConfigEnumListModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -7,9 +7,9 @@
 
 #include "ConfigRoot.h"
 
-/// \brief The elements of one repeated field of a configuration document,
-/// one row each, the value as the display role (the table editor's header
-/// lists). Follows the root's signals; never writes the document.
+// \brief The elements of one repeated field of a configuration document,
+// one row each, the value as the display role (the table editor's header
+// lists). Follows the root's signals; never writes the document.
 class ConfigFieldListModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -2,8 +2,8 @@
 
 #include "ConfigTableModel.h"
 
-/// \brief One axis of a configuration table (the column or the row header
-/// values) as a model of one row, for the axis editor.
+// \brief One axis of a configuration table (the column or the row header
+// values) as a model of one row, for the axis editor.
 class ConfigTableAxisModel : public ConfigTableModel
 {
     Q_OBJECT

@@ -15,14 +15,14 @@ namespace api {
 class Table;
 }
 
-/// \brief One lookup table of a configuration document as a table model:
-/// the cell values, a colour per cell from a scale over the table's value
-/// range, and the row and column header values.
-///
-/// The model shows a private copy of the table. Each change at or below the
-/// table is diffed against that copy: a size change resets the model, any
-/// other difference refreshes every cell (and the headers that changed).
-/// Cells are written through the presenter, never through the model.
+// \brief One lookup table of a configuration document as a table model:
+// the cell values, a colour per cell from a scale over the table's value
+// range, and the row and column header values.
+//
+// The model shows a private copy of the table. Each change at or below the
+// table is diffed against that copy: a size change resets the model, any
+// other difference refreshes every cell (and the headers that changed).
+// Cells are written through the presenter, never through the model.
 class ConfigTableModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -8,10 +8,10 @@
 
 #include "ConfigRoot.h"
 
-/// \brief A repeated message field of a configuration document as a
-/// JavaScript array: one map per element over its singular non-message
-/// fields. Rebuilt as a whole on every change at or below the list; the
-/// list is announced only when it differs.
+// \brief A repeated message field of a configuration document as a
+// JavaScript array: one map per element over its singular non-message
+// fields. Rebuilt as a whole on every change at or below the list; the
+// list is announced only when it differs.
 class ConfigVariantListModel : public QObject
 {
     Q_OBJECT

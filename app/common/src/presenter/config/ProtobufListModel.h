@@ -14,9 +14,9 @@ class Message;
 class Reflection;
 } // namespace google::protobuf
 
-/// \brief One repeated message field of a message that native code owns, as
-/// a list model: one role per singular field of the element type, from 256,
-/// named after the field.
+// \brief One repeated message field of a message that native code owns, as
+// a list model: one role per singular field of the element type, from 256,
+// named after the field.
 class ProtobufListModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -10,9 +10,9 @@ namespace google::protobuf {
 class Message;
 }
 
-/// \brief The singular scalar fields of a message that native code owns, as
-/// a property map whose writes from QML go back into the message and are
-/// announced by userEdited.
+// \brief The singular scalar fields of a message that native code owns, as
+// a property map whose writes from QML go back into the message and are
+// announced by userEdited.
 class ProtobufMapModel : public QQmlPropertyMap
 {
     Q_OBJECT

@@ -234,6 +234,11 @@ bool DataLoggerPresenter::saveToFile(QUrl filepath)
     return m_dataLogger->saveToFile(filepath.toLocalFile());
 }
 
+bool DataLoggerPresenter::isValidRealTimeWindowMs(double ms)
+{
+    return std::isfinite(ms) && ms > 0 && ms <= double(std::numeric_limits<int>::max());
+}
+
 bool DataLoggerPresenter::saveVisibleWindowToFile(QUrl filepath)
 {
     return m_dataLogger->saveWindowToFile(filepath.toLocalFile(), TimestampMs(windowStartTimeMs()),

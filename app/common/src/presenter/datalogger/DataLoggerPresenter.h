@@ -9,16 +9,16 @@
 class ChannelManagerCommon;
 class DataLogger;
 
-/// \brief QML-facing controller of the logged data and the plot data source
-/// over the DataLogger: the visible time window (following the logger clock
-/// or manual while paused), the cursor, pan and zoom, the time-axis grid step
-/// and the data log file commands.
-///
-/// Threads: slots and handlers run on the GUI thread. The plot renderers call
-/// the series, range and value queries on Qt Quick's render thread while the
-/// GUI thread is blocked in synchronisation; there they read this object's
-/// window fields without a lock, and every logger call takes the logger's
-/// read lock.
+// \brief QML-facing controller of the logged data and the plot data source
+// over the DataLogger: the visible time window (following the logger clock
+// or manual while paused), the cursor, pan and zoom, the time-axis grid step
+// and the data log file commands.
+//
+// Threads: slots and handlers run on the GUI thread. The plot renderers call
+// the series, range and value queries on Qt Quick's render thread while the
+// GUI thread is blocked in synchronisation; there they read this object's
+// window fields without a lock, and every logger call takes the logger's
+// read lock.
 class DataLoggerPresenter : public PlotDataSource
 {
     Q_OBJECT
@@ -40,12 +40,16 @@ class DataLoggerPresenter : public PlotDataSource
 public:
     DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerCommon* channelManager, QObject* parent = nullptr);
 
+    /// Whether ms can be the default real-time window: finite, above 0 and at
+    /// most 2147483647 ms, the widest window the logger clock follows.
+    [[nodiscard]] static bool isValidRealTimeWindowMs(double ms);
+
     void getTimeSeries(DataIndex index, KorvanId::Raw id, PlotSeriesData& out) const override;
     void getXYSeries(DataIndex index, KorvanId::Raw xId, KorvanId::Raw yId, PlotSeriesData& out) const override;
     [[nodiscard]] ValueRange getValueRange(DataIndex index, KorvanId::Raw id) const override;
     [[nodiscard]] DataIndexFlags availableDataIndexes() const override;
 
-public Q_SLOTS:
+public slots:
     void pinWindowStartToNow();
     void pinWindowEndToNow();
     void unpinWindow();
@@ -73,7 +77,7 @@ public Q_SLOTS:
     bool saveToFile(QUrl filepath);
     bool saveVisibleWindowToFile(QUrl filepath);
 
-private Q_SLOTS:
+private slots:
     void onLogFileOpened();
 
 private:

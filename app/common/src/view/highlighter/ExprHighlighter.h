@@ -13,11 +13,11 @@ struct HighlightingRule
     QTextCharFormat format;
 };
 
-/// \brief Syntax colouring of maths-channel expressions: keywords, built-in
-/// values, namespaced functions, numbers, strings, operators and comments,
-/// brackets by nesting depth, and the user's variable names in a colour of
-/// the caller's choice. Block comments and bracket depth carry from block
-/// to block.
+// \brief Syntax colouring of maths-channel expressions: keywords, built-in
+// values, namespaced functions, numbers, strings, operators and comments,
+// brackets by nesting depth, and the user's variable names in a colour of
+// the caller's choice. Block comments and bracket depth carry from block
+// to block.
 class ExprHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT

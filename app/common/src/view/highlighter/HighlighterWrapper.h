@@ -10,10 +10,10 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-/// \brief The expression editor's highlighter for QML: puts an
-/// ExprHighlighter on the text document of a QML text item, keeps it told of
-/// the variable names and their colour, and offers the built-in words for
-/// completion.
+// \brief The expression editor's highlighter for QML: puts an
+// ExprHighlighter on the text document of a QML text item, keeps it told of
+// the variable names and their colour, and offers the built-in words for
+// completion.
 class HighlighterWrapper : public QObject
 {
     Q_OBJECT
