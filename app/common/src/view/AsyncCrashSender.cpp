@@ -1,6 +1,7 @@
 #include "AsyncCrashSender.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QUrl>
 #include <QtDebug>
@@ -59,7 +60,7 @@ bool performed(CURL* curl)
 // Claims only what reached the file, so a full disk ends the transfer.
 size_t writeToFile(char* data, size_t size, size_t count, void* file)
 {
-    const qint64 written = static_cast<QFile*>(file)->write(data, qint64(size * count));
+    const qint64 written = static_cast<QIODevice*>(file)->write(data, qint64(size * count));
     return written < 0 ? 0 : size_t(written);
 }
 
@@ -136,13 +137,19 @@ bool AsyncCrashSender::downloadCrashReport(const QString& url, const QString& lo
     const CurlHandle curl(curl_easy_init());
     if (!curl)
         return false;
-    QFile file(localPath);
+    // The report replaces the previous one only once it is complete; a
+    // failed transfer leaves no partial file behind.
+    QSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     configure(curl.get(), url.toUtf8(), limits);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &file);
-    return performed(curl.get());
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&file));
+    if (!performed(curl.get())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool AsyncCrashSender::uploadCrashReport(const QString& localPath, const QString& user,

@@ -30,7 +30,7 @@ public:
     ~AsyncCrashSender() override;
 
     // http and https only; an answer of 400 or above, or a file that cannot
-    // take every block, fails.
+    // take every block, fails and leaves the previous file as it was.
     static bool downloadCrashReport(const QString& url, const QString& localPath,
                                     const CrashTransferLimits& limits = {});
     // A multipart POST of the file (part "file") to the configured endpoint
