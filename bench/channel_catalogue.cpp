@@ -1,6 +1,7 @@
 // The channel catalogue's per-value queries against the bare hash lookup and
-// number formatting they are made of, and loading the shipped channel
-// database in each language against loading it in English.
+// number formatting they are made of, loading the shipped channel database
+// in each language against loading it in English, and one units override
+// with its refresh against bringing every channel's units up to date.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -122,5 +123,43 @@ void BM_LoadShippedDatabase(benchmark::State& state)
     m.setLanguage(QStringLiteral("en"));
 }
 BENCHMARK(BM_LoadShippedDatabase)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The baseline of a units change: the units of every channel recomputed, as
+// a full load does.
+void BM_ApplyUnitOverridesAllChannels(benchmark::State& state)
+{
+    ChannelManager& m = *Catalogue::instance().manager;
+    QList<ChannelDefinition> channels = m.loadNewChannels();
+    for (auto _ : state) {
+        m.applyUnitOverrides(channels);
+        benchmark::DoNotOptimize(channels.data());
+    }
+    state.counters["channels"] = double(channels.size());
+}
+BENCHMARK(BM_ApplyUnitOverridesAllChannels)->Unit(benchmark::kMicrosecond);
+
+// One user change: store the override of coolant's base id and refresh its
+// records, alternating °C and °F so that every call changes the unit.
+void BM_OverrideChannelUnit(benchmark::State& state)
+{
+    ChannelManager& m = *Catalogue::instance().manager;
+    const uint baseId = kCoolant & 0xFFFFu;
+    bool fahrenheit = false;
+    for (auto _ : state) {
+        fahrenheit = !fahrenheit;
+        m.overrideChannelUnit(baseId, fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"));
+    }
+    benchmark::DoNotOptimize(m.units(kCoolant));
+}
+BENCHMARK(BM_OverrideChannelUnit)->Unit(benchmark::kMicrosecond);
+
+// A refresh of every channel row of the base view, as a reset of all filters runs.
+void BM_ReloadAllLowpassOverrides(benchmark::State& state)
+{
+    ChannelManager& m = *Catalogue::instance().manager;
+    for (auto _ : state)
+        m.reloadLowpassFilterOverrides();
+}
+BENCHMARK(BM_ReloadAllLowpassOverrides)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -31,6 +31,13 @@ ALLOWED = {
         "presenter/channels/ListModelConcatenator.h",
         "presenter/channels/PersistentFilter.h",
     },
+    "service/channels/ChannelManagerPreferences.cpp": {
+        "presenter/channels/ChannelListModel.h",
+    },
+    "service/channels/ChannelManagerUserChannels.cpp": {
+        "presenter/channels/ChannelListModel.h",
+        "presenter/channels/EnumListModel.h",
+    },
 }
 
 REPOSITORY = pathlib.Path(__file__).resolve().parent.parent

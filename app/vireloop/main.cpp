@@ -21,6 +21,7 @@
 #include "Wiring.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
+#include "presenter/channels/ChannelPreferencesPresenter.h"
 #include "presenter/shell/AccessPresenter.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/shell/CursorPositionProvider.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
     wiring::connectStatusAgingPause(dataLoggerPresenter, liveDataListModel, realtimeChannelData,
                                     filteredChannelData);
 
+    ChannelPreferencesPresenter channelPreferencesPresenter(&channelManager);
+
     TelemetryClient telemetryClient;
     wiring::connectTelemetrySettings(settingsPresenter, telemetryClient);
     VoiceClient voiceClient;
@@ -122,6 +125,7 @@ int main(int argc, char** argv)
     context.helpPresenter = &helpPresenter;
     context.channelManager = &channelManager;
     context.processPresenter = processPresenter;
+    context.channelPreferencesPresenter = &channelPreferencesPresenter;
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;
     context.telemetryClient = &telemetryClient;

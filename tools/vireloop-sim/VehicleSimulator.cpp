@@ -6,6 +6,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "Course.h"
 #include "telemetry.pb.h"
 
 namespace sim {
@@ -28,6 +29,14 @@ enum Modelled {
     WheelSpeedFR,
     WheelSpeedRL,
     WheelSpeedRR,
+    Latitude,
+    Longitude,
+    SteeringAngle,
+    PedalPosition,
+    EngineTorque,
+    EnginePower,
+    LateralAcceleration,
+    LongitudinalAcceleration,
     ModelledCount
 };
 
@@ -47,6 +56,14 @@ constexpr std::array<quint32, ModelledCount> modelledIds{
     16842897u, // Wheel Speed FR
     16908433u, // Wheel Speed RL
     16973969u, // Wheel Speed RR
+    16779828u, // GPS Latitude
+    16779829u, // GPS Longitude
+    16779008u, // Steering Wheel Angle
+    16842859u, // Pedal Position Sensor 1
+    16777416u, // Engine Torque
+    16777425u, // Engine Power
+    16777377u, // G Force Lateral
+    16777378u, // G Force Longitudinal
 };
 
 // The shipped database's other numeric channels, each a slow wave across
@@ -91,8 +108,6 @@ constexpr WaveChannel waveChannels[] = {
     {16777369u, 0.0, 1000.0, true}, // Gearbox Oil Pressure
     {16777370u, -50.0, 50.0, false}, // Wheel Slip FL
     {16777376u, -120.0, 120.0, false}, // Yaw Rate
-    {16777377u, -3.0, 3.0, false}, // G Force Lateral
-    {16777378u, -3.0, 3.0, false}, // G Force Longitudinal
     {16777379u, -3.0, 3.0, false}, // G Force Vertical
     {16777380u, 0.0, 150.0, false}, // Suspension Position FL
     {16777381u, 0.0, 1000.0, true}, // Brake Disc Temperature FL
@@ -103,8 +118,6 @@ constexpr WaveChannel waveChannels[] = {
     {16777386u, -10.0, 10.0, false}, // Roll Angle
     {16777387u, 40.0, 70.0, false}, // Brake Bias
     {16777388u, 0.0, 100.0, true}, // Brake Pad Wear FL
-    {16777416u, -100.0, 900.0, true}, // Engine Torque
-    {16777425u, 0.0, 600.0, true}, // Engine Power
     {16777426u, 0.0, 600.0, true}, // Wheel Power
     {16777517u, 0.0, 150.0, false}, // Alternator Current
     {16777520u, 0.0, 100.0, true}, // Fan Duty
@@ -133,7 +146,6 @@ constexpr WaveChannel waveChannels[] = {
     {16777824u, -5.0, 5.0, false}, // Delta To Best
     {16777825u, 0.0, 1.0, true}, // Pit Lane Active
     {16777827u, 1.0, 40.0, true}, // Running Position
-    {16779008u, -540.0, 540.0, false}, // Steering Wheel Angle
     {16779009u, -1000.0, 1000.0, true}, // Steering Wheel Speed
     {16779010u, -20.0, 20.0, false}, // Steering Torque
     {16779816u, 0.0, 320.0, false}, // GPS Speed
@@ -143,8 +155,6 @@ constexpr WaveChannel waveChannels[] = {
     {16779820u, 0.0, 5.0, true}, // GPS Fix Quality
     {16779821u, 0.0, 86400.0, false}, // GPS Time
     {16779822u, 0.0, 20.0, false}, // GPS HDOP
-    {16779828u, -90.0, 90.0, false}, // GPS Latitude
-    {16779829u, -180.0, 180.0, false}, // GPS Longitude
     {16780216u, -20.0, 100.0, false}, // Device Temperature
     {16780217u, 0.0, 86400.0, true}, // Device Uptime
     {16780218u, 8.0, 16.0, false}, // Device Supply Voltage
@@ -153,7 +163,6 @@ constexpr WaveChannel waveChannels[] = {
     {16780221u, 0.0, 100.0, false}, // CAN Bus Load 1
     {16780224u, 0.0, 100.0, true}, // Telemetry Signal Strength
     {16780227u, 0.0, 1000.0, true}, // Device Sample Rate
-    {16842859u, 0.0, 100.0, false}, // Pedal Position Sensor 1
     {16842860u, 0.6, 1.4, false}, // Lambda Bank 2
     {16842867u, 0.0, 1100.0, true}, // Exhaust Temperature 2
     {16842906u, -50.0, 50.0, false}, // Wheel Slip FR
@@ -248,11 +257,12 @@ constexpr std::array<double, 7> gearRatios{0, 3.6, 2.2, 1.5, 1.15, 0.95, 0.8};
 constexpr double idleRpm = 900;
 constexpr double revLimitRpm = 7200;
 constexpr double rpmPerKmhInFirst = 80; // engine speed per km/h at ratio 1
+constexpr double peakTorqueNm = 650;
+constexpr double gravity = 9.81;
 
 } // namespace
 
-VehicleSimulator::VehicleSimulator(int channelCount, quint32 seed)
-    : m_random(seed)
+VehicleSimulator::VehicleSimulator(int channelCount, quint32 seed) : m_random(seed)
 {
     channelCount = std::max(channelCount, 0);
     for (int i = 0; i < channelCount; ++i) {
@@ -273,37 +283,34 @@ int VehicleSimulator::knownChannelCount()
 void VehicleSimulator::advance(double dt)
 {
     m_time += dt;
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    if (dt <= 0)
+        return;
 
-    // The driver: hold an intent (accelerate, cruise, brake) for a few seconds.
-    m_phaseTimer -= dt;
-    if (m_phaseTimer <= 0) {
-        const double pick = unit(m_random);
-        if (pick < 0.5 || m_speedKmh < 20) {
-            m_throttle = 0.5 + 0.5 * unit(m_random);
-            m_brake = 0;
-        } else if (pick < 0.8) {
-            m_throttle = 0.15 + 0.15 * unit(m_random);
-            m_brake = 0;
-        } else {
-            m_throttle = 0;
-            m_brake = 0.3 + 0.7 * unit(m_random);
-        }
-        m_phaseTimer = 2 + 4 * unit(m_random);
+    // The driver takes the course's speed at each point, from rest at first:
+    // the pedals follow from the acceleration that takes.
+    const Course& course = Course::ring();
+    const double speed = m_speedKmh / 3.6;
+    const double aimed = course.at(m_distance).speed;
+    const double next = std::min(aimed, speed + Course::driveLimit * dt);
+    m_acceleration = (next - speed) / dt;
+    m_distance = std::fmod(m_distance + 0.5 * (speed + next) * dt, std::max(course.length(), 1.0));
+    m_speedKmh = next * 3.6;
+    const double resistance = 0.0012 * next * next + 0.1; // air and rolling, m/s²
+    if (m_acceleration > -resistance) {
+        m_throttle = std::clamp(0.15 + (m_acceleration + resistance) / Course::driveLimit, 0.0, 1.0);
+        m_brake = 0;
+    } else {
+        m_throttle = 0;
+        m_brake = std::clamp(-(m_acceleration + resistance) / Course::brakeLimit, 0.0, 1.0);
     }
 
-    // Longitudinal dynamics in km/h per second.
-    const double drive = m_throttle * 14.0 / gearRatios[size_t(m_gear)] * gearRatios[1] / 3.6;
-    const double drag = 0.0009 * m_speedKmh * m_speedKmh + 0.4;
-    const double braking = m_brake * 30.0;
-    m_speedKmh = std::max(0.0, m_speedKmh + (drive - drag - braking) * dt);
-
-    // Engine speed follows the gear; shift up near the limit, down when lugging.
+    // Engine speed follows the gear; shift up near the limit, down when the
+    // lower gear has room.
     const auto rpmAt = [&](int gear) { return m_speedKmh * rpmPerKmhInFirst * gearRatios[size_t(gear)] / 3.6 * 2.2; };
     if (rpmAt(m_gear) > 6500 && m_gear < 6) {
         ++m_gear;
         m_firedEvents.append(shiftUpEvent);
-    } else if (rpmAt(m_gear) < 1800 && m_gear > 1) {
+    } else if (m_gear > 1 && rpmAt(m_gear - 1) < 5200) {
         --m_gear;
         m_firedEvents.append(shiftDownEvent);
     }
@@ -320,36 +327,48 @@ void VehicleSimulator::advance(double dt)
     m_oilC += (95 + 20 * load - m_oilC) * std::min(1.0, dt / 120);
 }
 
+double VehicleSimulator::engineTorque() const
+{
+    if (m_throttle <= 0)
+        return -25; // engine braking
+    const double band = std::clamp((m_engineRpm - idleRpm) / (revLimitRpm - idleRpm), 0.0, 1.0);
+    return m_throttle * peakTorqueNm * (0.75 + 0.25 * std::sin(std::numbers::pi * band));
+}
+
 double VehicleSimulator::channelValue(int index)
 {
     std::normal_distribution<double> noise(0.0, 1.0);
     std::mt19937& random = m_random;
     switch (index) {
-    case EngineSpeed:
-        return std::round(m_engineRpm + 8 * noise(random));
-    case VehicleSpeed:
-        return m_speedKmh;
-    case ThrottlePosition:
-        return 100 * m_throttle;
-    case Gear:
-        return m_gear;
-    case CoolantTemperature:
-        return m_coolantC;
-    case OilTemperature:
-        return m_oilC;
+    case EngineSpeed: return std::round(m_engineRpm + 8 * noise(random));
+    case VehicleSpeed: return m_speedKmh;
+    case ThrottlePosition: return 100 * m_throttle;
+    case Gear: return m_gear;
+    case CoolantTemperature: return m_coolantC;
+    case OilTemperature: return m_oilC;
     case OilPressure: // kPa, rises with engine speed, drops as the oil thins
         return 150 + 0.07 * m_engineRpm - 0.6 * (m_oilC - 25) + 3 * noise(random);
-    case FuelPressure:
-        return 380 + 4 * noise(random);
-    case BrakePressure:
-        return 12000 * m_brake;
-    case BatteryVoltage:
-        return 13.8 + 0.05 * noise(random) - (m_engineRpm < 1000 ? 0.4 : 0);
+    case FuelPressure: return 380 + 4 * noise(random);
+    case BrakePressure: return 12000 * m_brake;
+    case BatteryVoltage: return 13.8 + 0.05 * noise(random) - (m_engineRpm < 1000 ? 0.4 : 0);
     case WheelSpeedFL:
     case WheelSpeedFR:
     case WheelSpeedRL:
-    case WheelSpeedRR:
-        return m_speedKmh * (1 + 0.003 * (index - WheelSpeedFL)) + 0.2 * noise(random);
+    case WheelSpeedRR: return m_speedKmh * (1 + 0.003 * (index - WheelSpeedFL)) + 0.2 * noise(random);
+    case Latitude: return Course::ring().at(m_distance).lat;
+    case Longitude: return Course::ring().at(m_distance).lon;
+    case SteeringAngle: // left positive, through a 14:1 rack on a 2.7 m wheelbase
+        return std::atan(2.7 * Course::ring().at(m_distance).curvature) * 14 * 180 / std::numbers::pi;
+    case PedalPosition: return 100 * m_throttle;
+    case EngineTorque: return engineTorque();
+    case EnginePower: // kW
+        return std::max(0.0, engineTorque() * m_engineRpm / 9549);
+    case LateralAcceleration: { // g, to the right positive
+        const double speed = m_speedKmh / 3.6;
+        return -speed * speed * Course::ring().at(m_distance).curvature / gravity + 0.02 * noise(random);
+    }
+    case LongitudinalAcceleration: // g, forward positive
+        return m_acceleration / gravity + 0.02 * noise(random);
     default: {
         const int wave = index - ModelledCount;
         const double period = 4.0 + (wave % 17);

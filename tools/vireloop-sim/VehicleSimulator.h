@@ -12,10 +12,11 @@ class TelemetryContent;
 namespace sim {
 
 /*!
-    \brief Values that move like a vehicle's: engine speed, road speed, gear,
-    temperatures and pressures follow a driver who accelerates, shifts and
-    brakes; further channels up to the requested count are slow waves; a few
-    events fire now and then (a shift up or down, an over-rev warning).
+    \brief Values that move like a vehicle's driven round the shipped course
+    (Course::ring()): position, speed, steering, pedals, gear, engine speed,
+    torque, power and g-forces follow the road, temperatures and pressures
+    the engine; further channels up to the requested count are slow waves; a
+    few events fire now and then (a shift up or down, an over-rev warning).
 
     The channels and events are those of the shipped channel database, the
     modelled ones first; only counts above knownChannelCount() add ids that
@@ -43,18 +44,20 @@ public:
 private:
     void advance(double dt);
     [[nodiscard]] double channelValue(int index);
+    [[nodiscard]] double engineTorque() const;
 
     QList<quint32> m_channelIds;
     std::mt19937 m_random;
     double m_time = 0;
-    double m_throttle = 0.3;  // 0..1
-    double m_brake = 0;       // 0..1
+    double m_throttle = 0.3; // 0..1
+    double m_brake = 0; // 0..1
     double m_speedKmh = 0;
     double m_engineRpm = 900;
     int m_gear = 1;
     double m_coolantC = 25;
     double m_oilC = 25;
-    double m_phaseTimer = 0;  // seconds left of the driver's current intent
+    double m_distance = 0; // metres from the start line
+    double m_acceleration = 0; // m/s², forward
     QList<quint32> m_firedEvents;
 };
 

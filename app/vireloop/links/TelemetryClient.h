@@ -15,15 +15,13 @@
 class QTimer;
 class QWebSocket;
 
-/*!
-    \brief Client of the telemetry service: one WebSocket to host + "/subscribe",
-    every binary frame (an api::TelemetryUpdate, plain or LZ4) decoded into one
-    live value batch.
-
-    It never sends over the socket and never reconnects by itself. Frames whose
-    content cannot be read completely give an empty batch with time stamp 0, so
-    no half-decoded value leaves the client.
-*/
+// \brief Client of the telemetry service: one WebSocket to host + "/subscribe",
+// every binary frame (an api::TelemetryUpdate, plain or LZ4) decoded into one
+// live value batch.
+//
+// It never sends over the socket and never reconnects by itself. Frames whose
+// content cannot be read completely give an empty batch with time stamp 0, so
+// no half-decoded value leaves the client.
 class TelemetryClient : public QObject
 {
     Q_OBJECT
@@ -46,7 +44,7 @@ public:
 
 signals:
     void errorOccurred(QString error);
-    void liveValuesReceived(qulonglong monotonicTimestampMs, QList<std::pair<KorvanId,QVariant>> values);
+    void liveValuesReceived(qulonglong monotonicTimestampMs, QList<std::pair<KorvanId, QVariant>> values);
 
 private slots:
     void onConnected();

@@ -12,8 +12,8 @@
 
 class ChannelManager;
 
-/// \brief Smooths numeric live values with each channel's low-pass filter;
-/// string channels and non-finite values pass unchanged.
+// \brief Smooths numeric live values with each channel's low-pass filter;
+// string channels and non-finite values pass unchanged.
 class LiveDataFilter : public QObject
 {
     Q_OBJECT

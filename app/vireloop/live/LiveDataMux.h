@@ -9,8 +9,8 @@
 #include "core/PropertyMacros.h"
 #include "core/KorvanId.h"
 
-/// \brief Passes either the live values (primary) or the values the data
-/// logger replays at the cursor (secondary), as `primaryInput` selects.
+// \brief Passes either the live values (primary) or the values the data
+// logger replays at the cursor (secondary), as `primaryInput` selects.
 class LiveDataMux : public QObject
 {
     Q_OBJECT

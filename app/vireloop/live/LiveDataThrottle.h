@@ -10,9 +10,9 @@
 
 #include "core/KorvanId.h"
 
-/// \brief Merges the batches that arrive during one period into one batch per
-/// tick (25 a second by default): each id once with its newest value, the
-/// newest batch's pairs first.
+// \brief Merges the batches that arrive during one period into one batch per
+// tick (25 a second by default): each id once with its newest value, the
+// newest batch's pairs first.
 class LiveDataThrottle : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,7 @@ Popup {
     id: popup
 
     property Component deferredContentItem: null
+    property int borderWidth: 1
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -34,7 +35,7 @@ Popup {
     background: Rectangle {
         z: 0.5
         color: Style.colorBackground
-        border.width: 1
+        border.width: popup.borderWidth
         border.color: Style.colorForegroundActive
 
         KvFontIconButton {

@@ -158,6 +158,36 @@ private slots:
         QVERIFY(std::isnan(batch.at(1).second.toDouble()));
     }
 
+    // A changed cut-off applies from the next value on, without a reload.
+    void liveDataFilterFollowsALowpassChangeAtOnce()
+    {
+        ChannelManager catalogue;
+        QVERIFY(vireloop::test::loadLiveTestCatalogue(catalogue));
+        const KorvanId rpm(vireloop::test::RpmId); // cut-off 1 Hz
+        vireloop::test::ManualClock clock;
+        LiveDataFilter filter(&catalogue, &clock);
+        QSignalSpy out(&filter, &LiveDataFilter::outputValues);
+        double expected = 0.0;
+        const auto step = [&](double hz) {
+            clock.advance(50);
+            filter.inputValues(1, {pair(rpm.raw(), 100.0)});
+            const double rc = hz == 0.0 ? 0.0 : 1.0 / (6.283185307179586 * hz);
+            const double alpha = rc == 0.0 ? 1.0 : 50.0 / (rc * 1000.0 + 50.0);
+            expected = (1.0 - alpha) * expected + alpha * 100.0;
+            return rawBatch(out.takeLast()).at(0).second.toDouble();
+        };
+        filter.inputValues(1, {pair(rpm.raw(), 0.0)});
+        QCOMPARE(step(1.0), expected);
+        catalogue.overrideLowpassFilterHz(rpm.baseId(), 10.0);
+        QCOMPARE(step(10.0), expected);
+        catalogue.clearLowpassFilterHz(rpm.baseId());
+        QCOMPARE(step(1.0), expected);
+        catalogue.overrideLowpassFilterHz(rpm.baseId(), 4.0);
+        QCOMPARE(step(4.0), expected);
+        catalogue.resetAllFilters();
+        QCOMPARE(step(1.0), expected);
+    }
+
     void muxFollowsPrimaryInput()
     {
         LiveDataMux mux;

@@ -17,7 +17,10 @@
 #include "TelemetryService.h"
 #include "WindowManager.h"
 #include "Wiring.h"
+#include "constants.pb.h"
+#include "messages_vireloop.pb.h"
 #include "platform/CredentialStore.h"
+#include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/live/LiveDataListModel.h"
 #include "presenter/live/LiveEventListModel.h"
 #include "presenter/live/LiveValueDispatcher.h"
@@ -44,6 +47,7 @@ struct MainWindowFixture
         }
         channelManager.setChannelsDatabaseFilePath(QStringLiteral(VIRELOOP_CHANNELS_DB));
         channelManager.loadFixedChannelsFromDatabaseFile();
+        config.setBinaryClientConfiguration(std::make_shared<api::VireloopClientConfig>());
         wiring::connectStatusAgingPause(dataLoggerPresenter, liveData, shown, filtered);
         wiring::connectTelemetrySettings(settings, telemetry);
         wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
@@ -58,6 +62,7 @@ struct MainWindowFixture
         registerQmlTypes();
         WindowContext context;
         context.channelManager = &channelManager;
+        context.config = &config;
         context.settingsPresenter = &settings;
         context.savedCredentialsModel = &savedCredentials;
         context.telemetryClient = &telemetry;
@@ -78,6 +83,8 @@ struct MainWindowFixture
     bool listening = false;
     SavedCredentialsModel savedCredentials{&credentials};
     ChannelManager channelManager{QString(), QStringLiteral("en")};
+    // An empty client layout, as on a first start.
+    ConfigurationPresenter config{&channelManager, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor()};
     DataLogger dataLogger{&channelManager};
     DataLoggerPresenter dataLoggerPresenter{&dataLogger, &channelManager};
     LiveValueDispatcher dispatcher;

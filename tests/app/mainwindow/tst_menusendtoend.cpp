@@ -502,7 +502,7 @@ private slots:
         const QString track = m_files.filePath(QStringLiteral("circuit.geojson"));
         const QString gpx = m_files.filePath(QStringLiteral("lap.gpx"));
         for (const auto& [path, text] : {std::pair(track, QByteArray(R"({"type": "FeatureCollection", "features": []})")),
-                                         {gpx, QByteArray(R"(<?xml version="1.0"?><gpx version="1.1"></gpx>)")}}) {
+                                         {gpx, QByteArray(R"(<?xml version="1.0"?><gpx version="1.1"><wpt lat="51" lon="10"/></gpx>)")}}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(text);

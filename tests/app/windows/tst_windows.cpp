@@ -199,13 +199,23 @@ private slots:
     // Registered in the order of the module's type table: type ids grow with it.
     void registrationOrder()
     {
-        const QList<const char*> table{"BossModelFilter",       "RealtimeChannelValueModel",
-                                       "StaticPlotPresenter",   "ConfigurationCommand",
-                                       "DataLoggerPresenter",   "PlotDataSource",
-                                       "VoiceClient",           "TextClient",
-                                       "HelpPresenter",         "GpuTimePlot",
-                                       "ToastManager",          "ConfigListModel",
-                                       "ConfigMapModel",        "ConfigModel",
+        const QList<const char*> table{"BossModelFilter",
+                                       "RealtimeChannelValueModel",
+                                       "StaticPlotPresenter",
+                                       "ConfigurationCommand",
+                                       "DataLoggerPresenter",
+                                       "PlotDataSource",
+                                       "VoiceClient",
+                                       "TextClient",
+                                       "ChannelPreferencesPresenter",
+                                       "HelpPresenter",
+                                       "GpuTimePlot",
+                                       "TableSurfacePlot",
+                                       "ChannelProperty",
+                                       "ToastManager",
+                                       "ConfigListModel",
+                                       "ConfigMapModel",
+                                       "ConfigModel",
                                        "ConfigurationPresenter"};
         int previous = -1;
         for (const char* name : table) {
@@ -220,8 +230,8 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("reason");
         const QString cannot = QStringLiteral("Can not create this class");
-        for (const char* name : {"DataLoggerPresenter", "PlotDataSource", "VoiceClient", "TextClient", "HelpPresenter",
-                                 "ConfigurationPresenter"})
+        for (const char* name : {"DataLoggerPresenter", "PlotDataSource", "VoiceClient", "TextClient",
+                                 "ChannelPreferencesPresenter", "HelpPresenter", "ConfigurationPresenter"})
             QTest::newRow(name) << QString::fromLatin1(name) << cannot;
         QTest::newRow("ConfigurationCommand") << "ConfigurationCommand" << QString();
     }

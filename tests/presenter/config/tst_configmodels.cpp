@@ -285,6 +285,23 @@ private slots:
         QVERIFY(slash.valid());
     }
 
+    // Showing a message must not change it: an unset sub-message stays unset,
+    // so the bytes written after the next edit are the same.
+    void readingLeavesSubMessagesUnset()
+    {
+        const std::string before = m_doc->SerializeAsString();
+        ConfigListModel list;
+        list.set_root(root());
+        list.set_path(QStringLiteral("screens.layers"));
+        QCOMPARE(list.data(list.index(2), list.roleNames().key("position_x")), QVariant(0.0));
+        ConfigModel layer;
+        layer.set_root(root());
+        layer.set_path(QStringLiteral("screens.layers[2]"));
+        QCOMPARE(layer.data()->value("position_y"), QVariant(0.0));
+        QVERIFY(!m_doc->screens().layers(2).has_position());
+        QCOMPARE(m_doc->SerializeAsString(), before);
+    }
+
     void mapModelFindsKeys()
     {
         auto doc = fromText<cfgtest::DeviceConfig>(

@@ -67,6 +67,9 @@ Item {
         }
 
         function test_split_handle_shows(data) {
+            // The real track page reads its map files: none here.
+            settingsPresenter.gpxFilePath = ""
+            settingsPresenter.trackMapGeoJsonFilePath = ""
             const shown = createTemporaryObject(realPages, root, { layout: data.layout })
             tryVerify(() => shown.page.leftPage !== null && shown.page.rightPage !== null)
             const handle = findChild(shown.page, "splitHandle")

@@ -7,8 +7,12 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 
+#include "GpxFileParser.h"
 #include "RecordingConfig.h"
 #include "presenter/channels/BossModelFilter.h"
+#include "presenter/channels/ChannelProperty.h"
+#include "presenter/config/ConfigListModel.h"
+#include "presenter/live/RealtimeChannelValueModel.h"
 #include "presenter/shell/ToastManager.h"
 #include "StandInChannelManager.h"
 #include "StandInConfigModel.h"
@@ -37,17 +41,32 @@ void collectFiles(const QString& tree, const QString& modulePrefix, QVariantList
     paths.sort();
     static const QRegularExpression singletonPragma(QStringLiteral("^\\s*pragma\\s+Singleton"),
                                                     QRegularExpression::MultilineOption);
+    // Required properties of the root object (one indentation level deep).
+    static const QRegularExpression requiredProperty(QStringLiteral("^    required property (\\w+) (\\w+)"),
+                                                     QRegularExpression::MultilineOption);
     for (const QString& path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const bool singleton = singletonPragma.match(QString::fromUtf8(file.readAll())).hasMatch();
+        const QString text = QString::fromUtf8(file.readAll());
+        const bool singleton = singletonPragma.match(text).hasMatch();
+        QVariantMap required;
+        for (auto match = requiredProperty.globalMatch(text); match.hasNext();) {
+            const auto property = match.next();
+            const QString type = property.captured(1);
+            required.insert(property.captured(2),
+                            type == u"string"     ? QVariant(QString())
+                                : type == u"bool" ? QVariant(false)
+                                : type == u"var"  ? QVariant()
+                                                  : QVariant(0));
+        }
         const QString folder = path.section(u'/', 0, -2);
         QString module = folder.mid(modulePrefix.size()).replace(u'/', u'.');
         files.append(QVariantMap{
             {"url", QStringLiteral("qrc") + path},
             {"module", module},
             {"singleton", singleton ? path.section(u'/', -1).chopped(4) : QString()},
+            {"required", required},
         });
     }
 }
@@ -88,9 +107,13 @@ void QmlTestSetup::applicationAvailable()
         return &ToastManager::instance();
     });
     qmlRegisterType<StandInConfigModel>("Korvan", 1, 0, "ConfigModel");
+    qmlRegisterType<ConfigListModel>("Korvan", 1, 0, "ConfigListModel");
+    qmlRegisterType<RealtimeChannelValueModel>("Korvan", 1, 0, "RealtimeChannelValueModel");
+    qmlRegisterType<ChannelProperty>("Korvan", 1, 0, "ChannelProperty");
+    qmlRegisterType<GpxFileParser>("Korvan", 1, 0, "GpxFileParser");
     qmlRegisterUncreatableType<RecordingConfig>("Korvan", 1, 0, "ConfigurationPresenter", QString());
-    qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0,
-                                     "ConfigurationCommand", QString());
+    qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0, "ConfigurationCommand",
+                                     QString());
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)

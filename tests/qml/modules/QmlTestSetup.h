@@ -19,7 +19,8 @@ public:
     ~QmlTestSetup() override;
 
     // Every .qml file of the module and scene trees: objects with the keys
-    // url, module (import name) and singleton (type name, empty for others).
+    // url, module (import name), singleton (type name, empty for others) and
+    // required (the root's required properties with an empty value each).
     Q_INVOKABLE QVariantList qmlFiles() const;
     // The warnings logged since the last call.
     Q_INVOKABLE QStringList takeWarnings();

@@ -1,5 +1,15 @@
 #include "RecordingConfig.h"
 
+#include "constants.pb.h"
+#include "messages_vireloop.pb.h"
+
+RecordingConfig::RecordingConfig(QObject* parent)
+    : QObject(parent)
+    , m_clientRoot(ConfigTypes::Client, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor(), this)
+{
+    m_clientRoot.setMessage(std::make_shared<api::VireloopClientConfig>());
+}
+
 void RecordingConfig::modify(QQuickItem* context, ConfigurationCommand::Cmd cmd, const QString& path,
                              const QVariant& value, ConfigType type)
 {

@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "presenter/config/ConfigRoot.h"
 #include "presenter/config/ConfigurationCommand.h"
 
 // Stands in for the configuration presenter ("config"): records every call and
@@ -13,14 +14,17 @@ class RecordingConfig : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList calls READ calls NOTIFY callsChanged)
+    // An empty client layout document, for the models of the grid pages.
+    Q_PROPERTY(ConfigRoot* clientRoot READ clientRoot CONSTANT)
 
 public:
     enum ConfigType { Volatile = 0, Function = 1, Device = 2, Client = 3 };
     Q_ENUM(ConfigType)
 
-    using QObject::QObject;
+    explicit RecordingConfig(QObject* parent = nullptr);
 
     [[nodiscard]] QVariantList calls() const { return m_calls; }
+    [[nodiscard]] ConfigRoot* clientRoot() { return &m_clientRoot; }
     [[nodiscard]] QVariant field(const QString& path) const { return m_fields.value(path); }
 
     Q_INVOKABLE void modify(QQuickItem* context, ConfigurationCommand::Cmd cmd, const QString& path,
@@ -38,5 +42,6 @@ private:
     void record(QVariantMap call);
 
     QVariantList m_calls;
+    ConfigRoot m_clientRoot;
     QVariantMap m_fields;
 };

@@ -25,7 +25,7 @@ Item {
             } else {
                 const component = Qt.createComponent(data.file.url)
                 compare(component.status, Component.Ready, component.errorString())
-                object = component.createObject(root)
+                object = component.createObject(root, data.file.required)
                 verify(object !== null, component.errorString())
             }
             wait(0)

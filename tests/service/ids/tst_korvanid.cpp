@@ -16,7 +16,7 @@ class IdEmitter : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
-Q_SIGNALS:
+signals:
     void idSent(KorvanId id);
 };
 
@@ -127,7 +127,8 @@ void TestKorvanId::debugTexts()
 
     text.clear();
     QDebug(&text).nospace() << KorvanId() << KorvanId(0x11FF0007u) << "|";
-    QCOMPARE(text, QStringLiteral("(baseID=0, index=0, user=false, version=0)(baseID=7, index=255, user=true, version=1)|"));
+    QCOMPARE(text,
+             QStringLiteral("(baseID=0, index=0, user=false, version=0)(baseID=7, index=255, user=true, version=1)|"));
 }
 
 void TestKorvanId::metaTypeNames()

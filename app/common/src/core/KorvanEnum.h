@@ -8,12 +8,10 @@
 #include <compare>
 #include <cstdint>
 
-/*!
-    \brief 32-bit identifier of an enumeration (a value-to-text table).
-
-    Bits 0-19 enumeration id, bit 20 user-defined, bits 21-31 reserved;
-    raw 0 means no enumeration.
-*/
+// \brief 32-bit identifier of an enumeration (a value-to-text table).
+//
+// Bits 0-19 enumeration id, bit 20 user-defined, bits 21-31 reserved;
+// raw 0 means no enumeration.
 class KorvanEnum
 {
     Q_GADGET

@@ -8,13 +8,11 @@
 #include <compare>
 #include <cstdint>
 
-/*!
-    \brief 32-bit identifier of a channel or an event.
-
-    Bits 0-15 base id, 16-23 index, 24 version, 25-27 device, 28 user,
-    29 event, 30 string-valued, 31 reserved. Compared, ordered and hashed on
-    the raw value; QML sees the gadget's constant `raw` property.
-*/
+// \brief 32-bit identifier of a channel or an event.
+//
+// Bits 0-15 base id, 16-23 index, 24 version, 25-27 device, 28 user,
+// 29 event, 30 string-valued, 31 reserved. Compared, ordered and hashed on
+// the raw value; QML sees the gadget's constant `raw` property.
 class KorvanId
 {
     Q_GADGET

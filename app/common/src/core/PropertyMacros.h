@@ -74,12 +74,12 @@ private:                                                                        
     Type m_##name = init;
 
 // Value types (Q_GADGET): read-write, no notify signal, setters assign without
-// comparing and return nothing.
+// comparing and return nothing; QML may call them.
 #define KV_GADGET_PROPERTY(Type, name, init)                                            \
     Q_PROPERTY(Type name READ name WRITE set_##name)                                    \
 public:                                                                                 \
     [[nodiscard]] Type name() const { return m_##name; }                                \
-    void set_##name(Type name) { m_##name = name; }                                     \
+    Q_INVOKABLE void set_##name(Type name) { m_##name = name; }                         \
                                                                                         \
 private:                                                                                \
     Type m_##name = init;

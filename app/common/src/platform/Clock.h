@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-/// \brief Source of the current time for classes that age or stamp values.
-/// Production code uses `Clock::system()`; tests pass a clock they drive.
+// \brief Source of the current time for classes that age or stamp values.
+// Production code uses `Clock::system()`; tests pass a clock they drive.
 class Clock
 {
 public:

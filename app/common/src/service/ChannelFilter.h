@@ -7,9 +7,9 @@
 
 class ChannelManager;
 
-/// \brief First-order low-pass step with per-channel state. The caller passes
-/// the time and the channel's time constant; the first finite sample of a
-/// channel passes unfiltered and seeds the state.
+// \brief First-order low-pass step with per-channel state. The caller passes
+// the time and the channel's time constant; the first finite sample of a
+// channel passes unfiltered and seeds the state.
 class ChannelFilter : public QObject
 {
     Q_OBJECT

@@ -4,8 +4,8 @@
 
 class AccessPresenter;
 
-/// \brief Hides the rows whose access level (role 260, as in the live value
-/// list) is above the user's; re-filters when the user's level changes.
+// \brief Hides the rows whose access level (role 260, as in the live value
+// list) is above the user's; re-filters when the user's level changes.
 class AccessLevelFilter : public QSortFilterProxyModel
 {
     Q_OBJECT

@@ -8,10 +8,10 @@
 
 #include "core/PropertyMacros.h"
 
-/// \brief Type-to-search proxy: keeps rows whose text words begin with the
-/// typed words, hides removed ids and empty values, and sorts rows that begin
-/// with the whole pattern first. Filtering waits for a pause in typing
-/// (`filterDelayMs`); sorting follows every change at once.
+// \brief Type-to-search proxy: keeps rows whose text words begin with the
+// typed words, hides removed ids and empty values, and sorts rows that begin
+// with the whole pattern first. Filtering waits for a pause in typing
+// (`filterDelayMs`); sorting follows every change at once.
 class BossModelFilter : public QSortFilterProxyModel, public QQmlParserStatus
 {
     Q_OBJECT

@@ -14,6 +14,12 @@ void ChannelListModel::setChannels(const QList<ChannelDefinition>* channels)
     endResetModel();
 }
 
+void ChannelListModel::notifyRowChanged(int row)
+{
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
+}
+
 int ChannelListModel::rowCount(const QModelIndex& parent) const
 {
     return (parent.isValid() || !m_channels) ? 0 : int(m_channels->size());

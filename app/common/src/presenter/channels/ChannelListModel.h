@@ -17,6 +17,8 @@ public:
     // Resets the model onto the list; called again whenever the owner
     // replaces the list object.
     void setChannels(const QList<ChannelDefinition>* channels);
+    // dataChanged for every role of the row, after the owner changed its record.
+    void notifyRowChanged(int row);
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;

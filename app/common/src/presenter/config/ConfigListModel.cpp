@@ -102,17 +102,18 @@ QVariant ConfigListModel::fieldValue(int row, const QString& roleName, bool flat
         return {};
     if (row < 0 || row >= rowCount())
         return {};
-    gp::Message* element = m_reflection->MutableRepeatedMessage(m_message, m_field, row);
-    gp::Message* holder = element;
+    // Const reads only: a mutable access would mark unset sub-messages as set.
+    const gp::Message* holder = &m_reflection->GetRepeatedMessage(*m_message, m_field, row);
     QString name = roleName;
     if (flattened) {
         const QStringList parts = roleName.split(QLatin1Char('_'));
         if (parts.size() > 2)
             return {};
         if (parts.size() == 2) {
-            holder = pr::resolveStep(element, parts[0]).message;
-            if (!holder)
+            const FD* sub = holder->GetDescriptor()->FindFieldByName(parts[0].toStdString());
+            if (!sub || sub->is_repeated() || sub->cpp_type() != FD::CPPTYPE_MESSAGE)
                 return {};
+            holder = &holder->GetReflection()->GetMessage(*holder, sub);
             name = parts[1];
         }
     }

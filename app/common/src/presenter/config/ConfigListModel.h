@@ -8,12 +8,12 @@
 
 #include "ConfigRoot.h"
 
-/// \brief One repeated field of a configuration document as a list model.
-///
-/// Roles: 256 "path" (the element's path), 257 "modelData" (the element),
-/// then one role per field of the element, the fields of a singular
-/// sub-message flattened as field + "_" + sub-field. Follows the root's
-/// signals; never writes the document.
+// \brief One repeated field of a configuration document as a list model.
+//
+// Roles: 256 "path" (the element's path), 257 "modelData" (the element),
+// then one role per field of the element, the fields of a singular
+// sub-message flattened as field + "_" + sub-field. Follows the root's
+// signals; never writes the document.
 class ConfigListModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -9,8 +9,8 @@
 #include "ConfigRoot.h"
 #include <QQmlPropertyMap>
 
-/// \brief The element of a repeated message field whose key field equals
-/// `key`, as a property map of its singular non-message fields.
+// \brief The element of a repeated message field whose key field equals
+// `key`, as a property map of its singular non-message fields.
 class ConfigMapModel : public QObject
 {
     Q_OBJECT

@@ -71,13 +71,14 @@ void ConfigModel::rebuildData()
         if (field->cpp_type() != FD::CPPTYPE_MESSAGE) {
             map->insert(name, pr::get(*m_message, field));
         } else if (!field->is_repeated()) {
-            gp::Message* sub = pr::resolveStep(m_message, name).message;
+            // Read without MutableMessage, which would mark the sub-message as set.
+            const gp::Message& sub = m_message->GetReflection()->GetMessage(*m_message, field);
             const gp::Descriptor* subType = field->message_type();
             for (int k = 0; k < subType->field_count(); ++k) {
                 const FD* subField = subType->field(k);
                 if (!subField->is_repeated())
                     map->insert(name + QLatin1Char('_') + QString::fromStdString(subField->name()),
-                                pr::get(*sub, subField));
+                                pr::get(sub, subField));
             }
         }
     }

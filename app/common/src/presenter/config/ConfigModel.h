@@ -8,11 +8,11 @@
 #include "ConfigRoot.h"
 #include <QQmlPropertyMap>
 
-/// \brief One message of a configuration document as a property map.
-///
-/// Keys: singular and repeated non-message fields by name, the singular
-/// fields of a singular sub-message as field + "_" + sub-field. Every change
-/// at or below the path builds a fresh map; the old one is deleted later.
+// \brief One message of a configuration document as a property map.
+//
+// Keys: singular and repeated non-message fields by name, the singular
+// fields of a singular sub-message as field + "_" + sub-field. Every change
+// at or below the path builds a fresh map; the old one is deleted later.
 class ConfigModel : public QObject
 {
     Q_OBJECT

@@ -28,13 +28,13 @@ class UserEnums;
 class EnumAssociations;
 } // namespace api
 
-/// \brief The QML-facing controller of the configuration documents.
-///
-/// Owns one ConfigRoot per document kind, answers reads by path, runs the
-/// edit commands with undo and redo, and after every command bumps the
-/// document's "iteration", announces a deep copy with configChanged and
-/// republishes the device configuration's user channels, enumerations and
-/// enumeration associations when they changed.
+// \brief The QML-facing controller of the configuration documents.
+//
+// Owns one ConfigRoot per document kind, answers reads by path, runs the
+// edit commands with undo and redo, and after every command bumps the
+// document's "iteration", announces a deep copy with configChanged and
+// republishes the device configuration's user channels, enumerations and
+// enumeration associations when they changed.
 class ConfigurationPresenter : public QObject
 {
     Q_OBJECT

@@ -9,16 +9,16 @@
 class ChannelManagerCommon;
 class DataLogger;
 
-/// \brief QML-facing controller of the logged data and the plot data source
-/// over the DataLogger: the visible time window (following the logger clock
-/// or manual while paused), the cursor, pan and zoom, the time-axis grid step
-/// and the data log file commands.
-///
-/// Threads: slots and handlers run on the GUI thread. The plot renderers call
-/// the series, range and value queries on Qt Quick's render thread while the
-/// GUI thread is blocked in synchronisation; there they read this object's
-/// window fields without a lock, and every logger call takes the logger's
-/// read lock.
+// \brief QML-facing controller of the logged data and the plot data source
+// over the DataLogger: the visible time window (following the logger clock
+// or manual while paused), the cursor, pan and zoom, the time-axis grid step
+// and the data log file commands.
+//
+// Threads: slots and handlers run on the GUI thread. The plot renderers call
+// the series, range and value queries on Qt Quick's render thread while the
+// GUI thread is blocked in synchronisation; there they read this object's
+// window fields without a lock, and every logger call takes the logger's
+// read lock.
 class DataLoggerPresenter : public PlotDataSource
 {
     Q_OBJECT
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] ValueRange getValueRange(DataIndex index, KorvanId::Raw id) const override;
     [[nodiscard]] DataIndexFlags availableDataIndexes() const override;
 
-public Q_SLOTS:
+public slots:
     void pinWindowStartToNow();
     void pinWindowEndToNow();
     void unpinWindow();
@@ -77,7 +77,7 @@ public Q_SLOTS:
     bool saveToFile(QUrl filepath);
     bool saveVisibleWindowToFile(QUrl filepath);
 
-private Q_SLOTS:
+private slots:
     void onLogFileOpened();
 
 private:

@@ -13,16 +13,16 @@
 #include <optional>
 #include <utility>
 
-/// \brief What every plot reads its data from: time and XY series, value
-/// ranges, values at a time or at the cursor, the cursor, channel metadata.
-///
-/// Threads: updated and cursorTimeMsChanged are emitted on the GUI thread.
-/// getTimeSeries, getXYSeries, getValueRange, getValueAtTime, getValueAtValue,
-/// getCursorValue, availableDataIndexes, getTraceColors, channelName,
-/// channelUnits and decPlaces may be called on Qt Quick's render thread while
-/// the GUI thread is blocked in the scene graph's synchronisation; an
-/// implementation that holds shared data makes them safe there. The cursor
-/// setters are called on the GUI thread only.
+// \brief What every plot reads its data from: time and XY series, value
+// ranges, values at a time or at the cursor, the cursor, channel metadata.
+//
+// Threads: updated and cursorTimeMsChanged are emitted on the GUI thread.
+// getTimeSeries, getXYSeries, getValueRange, getValueAtTime, getValueAtValue,
+// getCursorValue, availableDataIndexes, getTraceColors, channelName,
+// channelUnits and decPlaces may be called on Qt Quick's render thread while
+// the GUI thread is blocked in the scene graph's synchronisation; an
+// implementation that holds shared data makes them safe there. The cursor
+// setters are called on the GUI thread only.
 class PlotDataSource : public QObject
 {
     Q_OBJECT
@@ -94,7 +94,7 @@ public:
     [[nodiscard]] virtual QString channelUnits(KorvanId::Raw id) const = 0;
     [[nodiscard]] virtual int decPlaces(KorvanId::Raw id) const = 0;
 
-Q_SIGNALS:
+signals:
     void cursorTimeMsChanged(double cursorTimeMs);
     void updated(PlotDataSource::PlotUpdateReason reason);
 

@@ -5,11 +5,11 @@
 #include <QList>
 #include <QPointF>
 
-/// \brief A plot data source over a fixed list of points that QML or native
-/// code appends one by one, for XY plots of supplied values.
-///
-/// The points are changed on the GUI thread and read by getXYSeries during the
-/// scene graph's synchronisation, while the GUI thread is blocked; no lock.
+// \brief A plot data source over a fixed list of points that QML or native
+// code appends one by one, for XY plots of supplied values.
+//
+// The points are changed on the GUI thread and read by getXYSeries during the
+// scene graph's synchronisation, while the GUI thread is blocked; no lock.
 class StaticPlotPresenter : public PlotDataSource
 {
     Q_OBJECT
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] QString channelUnits(KorvanId::Raw id) const override;
     [[nodiscard]] int decPlaces(KorvanId::Raw id) const override;
 
-public Q_SLOTS:
+public slots:
     void clearSeries();
     void appendToSeries(double xVal, double yVal);
 

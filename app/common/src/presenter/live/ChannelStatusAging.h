@@ -8,9 +8,9 @@
 
 class Clock;
 
-/// \brief Arrival times of channel values on a monotonic clock, with a pause
-/// that stops the ages and, on resume, moves every arrival forward by the
-/// paused time. Shared by the objects that age channel statuses.
+// \brief Arrival times of channel values on a monotonic clock, with a pause
+// that stops the ages and, on resume, moves every arrival forward by the
+// paused time. Shared by the objects that age channel statuses.
 class ChannelStatusAging
 {
 public:

@@ -15,9 +15,9 @@
 
 class ChannelManager;
 
-/// \brief One row per channel that has had a live value: name, display text,
-/// units, access level and status, ordered by base id. Statuses age on a
-/// monotonic clock and are rescanned every 250 ms.
+// \brief One row per channel that has had a live value: name, display text,
+// units, access level and status, ordered by base id. Statuses age on a
+// monotonic clock and are rescanned every 250 ms.
 class LiveDataListModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -11,8 +11,8 @@
 
 class ChannelManager;
 
-/// \brief The ten most recent events, newest first, each with its name, id
-/// and the wall-clock time at which it arrived.
+// \brief The ten most recent events, newest first, each with its name, id
+// and the wall-clock time at which it arrived.
 class LiveEventListModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -8,8 +8,8 @@
 
 #include "core/KorvanId.h"
 
-/// \brief Splits a live value batch into events (id bit 29 set) and channel
-/// values; events are emitted first. Holds no state.
+// \brief Splits a live value batch into events (id bit 29 set) and channel
+// values; events are emitted first. Holds no state.
 class LiveValueDispatcher : public QObject
 {
     Q_OBJECT

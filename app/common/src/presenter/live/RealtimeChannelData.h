@@ -15,9 +15,9 @@
 
 class ChannelManager;
 
-/// \brief Latest value, arrival time and status of every channel it has seen.
-/// Statuses age on a monotonic clock (never the batch time stamp) and are
-/// rescanned every 250 ms.
+// \brief Latest value, arrival time and status of every channel it has seen.
+// Statuses age on a monotonic clock (never the batch time stamp) and are
+// rescanned every 250 ms.
 class RealtimeChannelData : public QObject
 {
     Q_OBJECT

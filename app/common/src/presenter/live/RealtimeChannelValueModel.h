@@ -9,8 +9,8 @@
 #include "RealtimeChannelData.h"
 #include "core/KorvanId.h"
 
-/// \brief One channel of a `RealtimeChannelData` for QML: its latest value,
-/// display text, units and status, each notified only when it changes.
+// \brief One channel of a `RealtimeChannelData` for QML: its latest value,
+// display text, units and status, each notified only when it changes.
 class RealtimeChannelValueModel : public QObject
 {
     Q_OBJECT

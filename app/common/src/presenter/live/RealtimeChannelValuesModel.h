@@ -12,7 +12,7 @@
 
 class RealtimeChannelData;
 
-/// \brief Mirrors every latest value into a property map under "id<raw id>".
+// \brief Mirrors every latest value into a property map under "id<raw id>".
 class RealtimeChannelValuesModel : public QObject
 {
     Q_OBJECT

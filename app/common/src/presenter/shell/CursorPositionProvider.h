@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointF>
 
-/// \brief The mouse cursor's global screen position for QML (title bar drags).
+// \brief The mouse cursor's global screen position for QML (title bar drags).
 class CursorPositionProvider : public QObject
 {
     Q_OBJECT

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
-/// \brief Carries status texts to the scenes: a sender emits newMessage and
-/// every scene connected to it shows the text.
+// \brief Carries status texts to the scenes: a sender emits newMessage and
+// every scene connected to it shows the text.
 class StatusPresenter : public QObject
 {
     Q_OBJECT
@@ -12,6 +12,6 @@ class StatusPresenter : public QObject
 public:
     using QObject::QObject;
 
-Q_SIGNALS:
+signals:
     void newMessage(QString message);
 };

@@ -11,17 +11,6 @@
 
 #include "service/channels/EnumParser.h"
 
-namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-
-double timeConstantOf(double frequencyHz)
-{
-    return frequencyHz == 0.0 ? 0.0 : 1.0 / (kTwoPi * frequencyHz);
-}
-
-} // namespace
-
 ChannelDatabase::ChannelDatabase(QString tablePrefix)
     : m_tablePrefix(std::move(tablePrefix))
 {
@@ -191,10 +180,7 @@ std::optional<QList<ChannelDefinition>> ChannelDatabase::readChannels(const QStr
         c.overrideUnitsId = query.value(cOverrideUnits).toUInt();
         c.decPlacesOffset = query.value(cOffset).toInt();
         c.accessLevel = query.value(cAccess).toInt();
-        c.lowpassFrequencyOverrideHz = query.value(cLowpassOverride).toDouble();
-        c.effectiveLowpassFrequencyHz =
-            c.lowpassFrequencyOverrideHz != 0.0 ? c.lowpassFrequencyOverrideHz : c.lowpassFrequencyHz;
-        c.timeConstant = timeConstantOf(c.effectiveLowpassFrequencyHz);
+        c.setLowpassOverride(query.value(cLowpassOverride).toDouble());
         channels.append(std::move(c));
     }
 
@@ -247,6 +233,52 @@ std::optional<ChannelEnumTables> ChannelDatabase::readEnums() const
     }
     qInfo() << "Loaded" << count << "fixed enums from database";
     return tables;
+}
+
+bool ChannelDatabase::isOpen() const
+{
+    const QString defaultConnection = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    return QSqlDatabase::contains(defaultConnection) && QSqlDatabase::database(defaultConnection, false).isOpen();
+}
+
+bool ChannelDatabase::execute(const QString& statement, const QList<std::pair<QString, QVariant>>& binds,
+                              const QString& failureText) const
+{
+    QSqlQuery query(QSqlDatabase::database());
+    query.prepare(statement);
+    for (const auto& [name, value] : binds)
+        query.bindValue(name, value);
+    if (!query.exec()) {
+        if (failureText.isEmpty())
+            qInfo() << query.lastError().text();
+        else
+            qInfo().noquote() << failureText << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<PreferenceRow>> ChannelDatabase::readPreferences(const QString& table, const QString& column,
+                                                                     std::optional<uint> baseId) const
+{
+    QString statement = QStringLiteral("SELECT %1.qualified_id, prefs.%2.%3 %3 from %1 LEFT JOIN prefs.%2 on "
+                                       "%1.base_id = prefs.%2.channel_base_id")
+                            .arg(baseView(), table, column);
+    if (baseId)
+        statement += QStringLiteral(" WHERE %1.base_id = :channel_base_id").arg(baseView());
+    QSqlQuery query(QSqlDatabase::database());
+    query.setForwardOnly(true);
+    query.prepare(statement);
+    if (baseId)
+        query.bindValue(QStringLiteral(":channel_base_id"), *baseId);
+    if (!query.exec()) {
+        qInfo() << query.lastError().text();
+        return std::nullopt;
+    }
+    QList<PreferenceRow> rows;
+    while (query.next())
+        rows.append({KorvanId(query.value(0).toUInt()), query.value(1)});
+    return rows;
 }
 
 std::optional<QSet<KorvanId>> ChannelDatabase::readExportEnabled() const

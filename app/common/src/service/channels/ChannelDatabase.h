@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -16,6 +17,14 @@ struct ChannelEnumTables
     QMap<uint, QMap<int, QString>> values;
     QMap<uint, QString> names;
     QMap<uint, QMap<int, QString>> shortNames;
+};
+
+// One channel row of the base view with its value in a preference table;
+// the value is null where the channel has no preference.
+struct PreferenceRow
+{
+    KorvanId id;
+    QVariant value;
 };
 
 // \brief The SQL side of the channel catalogue: opens the channel database on
@@ -49,6 +58,16 @@ public:
     // nullopt also when the database has no enumeration table.
     [[nodiscard]] std::optional<ChannelEnumTables> readEnums() const;
     [[nodiscard]] std::optional<QSet<KorvanId>> readExportEnabled() const;
+
+    [[nodiscard]] bool isOpen() const;
+    // Runs one statement on the connection with its named values bound; false,
+    // with the driver's error logged after failureText, when it fails.
+    bool execute(const QString& statement, const QList<std::pair<QString, QVariant>>& binds,
+                 const QString& failureText = {}) const;
+    // Every channel row of the base view (or those of one base id) joined
+    // with the preference table's column; nullopt when the statement fails.
+    [[nodiscard]] std::optional<QList<PreferenceRow>> readPreferences(const QString& table, const QString& column,
+                                                                      std::optional<uint> baseId) const;
 
 private:
     QString m_tablePrefix;

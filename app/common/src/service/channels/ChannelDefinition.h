@@ -39,4 +39,14 @@ struct ChannelDefinition
     QString variableName;
     QMap<int, QString> enumerationText;
     int accessLevel = 0; // an AccessLevel::Level value
+
+    // Stores the user's low-pass override (0 for none) and filters with it
+    // where it is not 0, else with the database frequency.
+    void setLowpassOverride(double overrideHz)
+    {
+        constexpr double kTwoPi = 6.283185307179586;
+        lowpassFrequencyOverrideHz = overrideHz;
+        effectiveLowpassFrequencyHz = overrideHz != 0.0 ? overrideHz : lowpassFrequencyHz;
+        timeConstant = effectiveLowpassFrequencyHz == 0.0 ? 0.0 : 1.0 / (kTwoPi * effectiveLowpassFrequencyHz);
+    }
 };

@@ -16,7 +16,6 @@
 #include "presenter/channels/EventOnlyFilter.h"
 #include "presenter/channels/ListModelConcatenator.h"
 #include "presenter/channels/PersistentFilter.h"
-#include "service/channels/SqliteFileReplacement.h"
 
 namespace {
 
@@ -327,9 +326,12 @@ void ChannelManager::loadFixedChannelsFromDatabaseFile()
     loadFixedEnums();
 
     m_fixedIndex.clear();
+    m_fixedRowsByBaseId.clear();
     m_fixedList = std::move(channels);
-    for (int i = 0; i < m_fixedList.size(); ++i)
+    for (int i = 0; i < m_fixedList.size(); ++i) {
         m_fixedIndex.insert(m_fixedList.at(i).id, i);
+        m_fixedRowsByBaseId[m_fixedList.at(i).id.baseId()].append(i);
+    }
     applyUnitOverrides(m_fixedList);
     m_fixedChannelsAndEvents->setChannels(&m_fixedList);
     reloadExportEnabled();
@@ -366,113 +368,10 @@ void ChannelManager::loadUnitConversions()
         m_unitConversion.load(QSqlDatabase::database());
 }
 
-void ChannelManager::applyUnitOverrides(QList<ChannelDefinition>& channels) const
-{
-    for (ChannelDefinition& c : channels) {
-        const bool applies = c.overrideUnitsId != 0 && c.overrideUnitsId != c.baseUnitsId
-            && m_unitConversion.convertibleUnits(c.baseUnitsId).contains(c.overrideUnitsId);
-        if (applies) {
-            c.unitsId = c.overrideUnitsId;
-            c.units = m_unitConversion.unitSymbol(c.unitsId);
-            c.decPlaces =
-                std::max(0, c.baseDecPlaces + m_unitConversion.precisionAdjust(c.baseUnitsId, c.unitsId));
-        } else {
-            c.unitsId = c.baseUnitsId;
-            c.units = m_unitConversion.unitSymbol(c.baseUnitsId);
-            c.decPlaces = c.baseDecPlaces;
-        }
-    }
-}
-
-void ChannelManager::reloadExportEnabled()
-{
-    if (std::optional<QSet<KorvanId>> exported = m_database.readExportEnabled())
-        m_exportEnabled = std::move(*exported);
-}
-
 void ChannelManager::sqlQuery(QString query)
 {
     m_queryResult->clear();
     m_queryResult->setQuery(query, QSqlDatabase::database());
     const QSqlError error = m_queryResult->lastError();
     set_sqlError(error.isValid() ? error.text() : QStringLiteral("OK"));
-}
-
-// ---------------------------------------------------------------- files and bytes
-
-namespace {
-
-QByteArray readWholeFile(const QString& filePath)
-{
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-} // namespace
-
-QByteArray ChannelManager::getPreferencesDatabaseAsBytes() const
-{
-    return readWholeFile(m_preferencesDatabaseFilePath);
-}
-
-QByteArray ChannelManager::channelsDatabaseAsBytes() const
-{
-    return readWholeFile(m_channelsDatabaseFilePath);
-}
-
-bool ChannelManager::replaceDatabaseFile(const QString& filePath, const QByteArray& data,
-                                         const QStringList& requiredTables)
-{
-    SqliteFileReplacement replacement(filePath, requiredTables);
-    const bool prepared = replacement.prepare(data);
-    if (prepared)
-        closeDatabase();
-    if (!prepared || !replacement.commit()) {
-        qWarning() << "Keeping" << filePath << "- the new database was refused:" << replacement.errorString();
-        emit userErrorMessage(QStringLiteral("The database was not replaced: ") + replacement.errorString());
-        return false;
-    }
-    return true;
-}
-
-void ChannelManager::loadFixedChannelsFromDatabaseData(QByteArray fileData)
-{
-    qInfo() << "Loading fixed channels from database";
-    const QStringList required{baseView(), QStringLiteral("units"), QStringLiteral("unit_conversions_all")};
-    if (!replaceDatabaseFile(m_channelsDatabaseFilePath, fileData, required))
-        return;
-    loadFixedChannelsFromDatabaseFile();
-}
-
-void ChannelManager::loadPreferencesFromDatabaseData(QByteArray fileData)
-{
-    const QStringList required{QStringLiteral("units_override"), QStringLiteral("lowpass_filter_override"),
-                               QStringLiteral("decimal_places_override"), QStringLiteral("export_enabled")};
-    if (!replaceDatabaseFile(m_preferencesDatabaseFilePath, fileData, required))
-        return;
-    loadFixedChannelsFromDatabaseFile();
-}
-
-void ChannelManager::setPreferencesDatabaseFromBytes(QByteArray data)
-{
-    loadPreferencesFromDatabaseData(std::move(data));
-}
-
-void ChannelManager::readPreferencesFromFile(QUrl filepath)
-{
-    QFile file(filepath.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    loadPreferencesFromDatabaseData(file.readAll());
-}
-
-void ChannelManager::writePreferencesToFile(QUrl filepath)
-{
-    const QByteArray bytes = getPreferencesDatabaseAsBytes();
-    QFile file(filepath.toLocalFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(bytes);
 }

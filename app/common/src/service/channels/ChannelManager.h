@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 #include <QSqlQueryModel>
@@ -34,6 +35,12 @@ Q_MOC_INCLUDE("presenter/channels/EnumListModel.h")
 Q_MOC_INCLUDE("presenter/channels/EventOnlyFilter.h")
 Q_MOC_INCLUDE("presenter/channels/ListModelConcatenator.h")
 Q_MOC_INCLUDE("presenter/channels/PersistentFilter.h")
+
+namespace api {
+class Channels;
+class EnumAssociations;
+class UserEnums;
+} // namespace api
 
 // \brief The channel catalogue: every channel and event definition of the
 // channel database (with the user's preference overrides) and of the device
@@ -113,8 +120,37 @@ public:
     QList<ChannelDefinition> loadNewChannels(bool* ok = nullptr);
     void loadFixedEnums();
     void loadUnitConversions();
+
+    // Preference changes, keyed by the channel's base id (bits 0-15) except
+    // the export flag. Each writes the preference database, then refreshes
+    // the fixed records it touches: per record dataChanged on
+    // fixedChannelsAndEvents, then the channel's own signal when its value
+    // changed. Nothing happens while the connection is closed.
+    //
+    // A unit the channel's database unit does not convert to is refused.
+    void overrideChannelUnit(uint baseId, QString unitName);
+    // Every fixed channel shown in oldUnitName exactly.
+    void overrideUnit(QString oldUnitName, QString newUnitName);
+    // places is what the channel shows; the offset to its unit's places is stored.
+    void overrideDecimalPlaces(uint baseId, int places);
+    void resetDecimalPlaces(uint baseId);
+    void overrideLowpassFilterHz(uint baseId, double hz);
+    void clearLowpassFilterHz(uint baseId);
+    void resetAllFilters();
+    // Then channelExportedChanged and channelPropertiesChanged.
+    void setExportEnabled(uint channelId, bool enabled);
+
+    // The records brought up to date with the stored preferences.
     void applyUnitOverrides(QList<ChannelDefinition>& channels) const;
+    void reloadDecimalPlacesOverrides();
+    void reloadLowpassFilterOverrides();
     void reloadExportEnabled();
+
+    // User channels and events of a device configuration, in message order:
+    // channels, then events.
+    [[nodiscard]] static QList<ChannelDefinition> channelsFromProtobuf(const api::Channels& channels);
+    // A null pointer empties the map.
+    void setEnumAssociationsFromProtobuf(const std::shared_ptr<api::EnumAssociations>& associations);
 
 signals:
     void userErrorMessage(QString error);
@@ -125,6 +161,10 @@ public slots:
     void loadFixedChannelsFromDatabaseData(QByteArray fileData);
     void loadPreferencesFromDatabaseData(QByteArray fileData);
     void loadFixedChannelsFromDatabaseFile();
+    // A null pointer counts as an empty message.
+    void setUserChannelsFromProtobuf(std::shared_ptr<api::Channels> channels);
+    // A null pointer empties the user enumerations.
+    void setUserEnumsFromProtobuf(std::shared_ptr<api::UserEnums> userEnums);
     void readPreferencesFromFile(QUrl filepath);
     void writePreferencesToFile(QUrl filepath);
     void sqlQuery(QString query);
@@ -132,9 +172,21 @@ public slots:
 private:
     [[nodiscard]] QString baseView() const { return m_database.baseView(); }
     void detachQueryResult();
+    void applyUnitOverride(ChannelDefinition& c) const;
+    // Whether every fixed record of the base id may be shown in the unit.
+    [[nodiscard]] bool unitConvertsForBaseId(uint baseId, uint unitId) const;
+    // The refreshes, of one base id or (nullopt) of every channel.
+    void reloadUnitsOverrides(uint baseId);
+    void reloadDecimalPlacesOverrides(std::optional<uint> baseId);
+    void reloadLowpassFilterOverrides(std::optional<uint> baseId);
+    // Calls apply(record, value) for every fixed record of each row's id, in list
+    // order, then emits dataChanged for its row and, when apply returned
+    // true, changed(id).
+    template <typename Apply>
+    void refreshRecords(const QList<PreferenceRow>& rows, Apply apply, void (ChannelManagerCommon::*changed)(KorvanId));
     // Writes the bytes beside the database file, checks them and swaps them in.
-    bool replaceDatabaseFile(const QString& filePath, const QByteArray& data,
-                             const QStringList& requiredTables);
+    bool replaceDatabaseFile(const QString& filePath, const QByteArray& data, const QStringList& requiredTables,
+                             const QStringList& probes = {});
 
     ChannelDatabase m_database;
     QString m_language;
@@ -152,6 +204,7 @@ private:
 
     QList<ChannelDefinition> m_fixedList;
     QHash<KorvanId, int> m_fixedIndex;
+    QHash<quint16, QList<int>> m_fixedRowsByBaseId; // in list order
     QList<ChannelDefinition> m_userList;
     QHash<KorvanId, int> m_userIndex;
     QSet<KorvanId> m_exportEnabled;

@@ -8,10 +8,11 @@
 
 #include <filesystem>
 
-SqliteFileReplacement::SqliteFileReplacement(QString targetPath, QStringList requiredTables)
+SqliteFileReplacement::SqliteFileReplacement(QString targetPath, QStringList requiredTables, QStringList probes)
     : m_target(std::move(targetPath))
     , m_candidate(m_target + QStringLiteral(".new"))
     , m_requiredTables(std::move(requiredTables))
+    , m_probes(std::move(probes))
 {
 }
 
@@ -42,24 +43,58 @@ bool SqliteFileReplacement::check()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         db.setDatabaseName(m_candidate);
-        QSqlQuery query(db);
-        if (!db.open()) {
+        if (!db.open())
             m_error = db.lastError().text();
-        } else if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')"))) {
-            m_error = query.lastError().text();
-        } else {
-            QStringList missing = m_requiredTables;
-            while (query.next())
-                missing.removeAll(query.value(0).toString());
-            ok = missing.isEmpty();
-            if (!ok)
-                m_error = QStringLiteral("missing tables: ") + missing.join(QStringLiteral(", "));
-        }
-        query.finish();
+        else
+            ok = checkIntegrity(db) && checkTables(db) && checkProbes(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     return ok;
+}
+
+bool SqliteFileReplacement::checkIntegrity(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    const QString result = query.next() ? query.value(0).toString() : QString();
+    if (result != QLatin1String("ok")) {
+        m_error = QStringLiteral("damaged database: ") + result;
+        return false;
+    }
+    return true;
+}
+
+bool SqliteFileReplacement::checkTables(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')"))) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    QStringList missing = m_requiredTables;
+    while (query.next())
+        missing.removeAll(query.value(0).toString());
+    if (!missing.isEmpty()) {
+        m_error = QStringLiteral("missing tables: ") + missing.join(QStringLiteral(", "));
+        return false;
+    }
+    return true;
+}
+
+bool SqliteFileReplacement::checkProbes(const QSqlDatabase& db)
+{
+    for (const QString& probe : std::as_const(m_probes)) {
+        QSqlQuery query(db);
+        if (!query.exec(probe)) {
+            m_error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SqliteFileReplacement::commit()

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 // \brief Replaces an SQLite file by new bytes without ever losing the old one.
 //
 // prepare() writes the bytes to a file beside the target and checks that it
-// opens as SQLite with every required table or view; commit() swaps it in
-// with one rename. A candidate that is not committed is removed.
+// opens as SQLite, passes SQLite's quick check (a cut-off or damaged file
+// fails it), has every required table or view and runs every probe
+// statement; commit() swaps it in with one rename. A candidate that is not
+// committed is removed.
 class SqliteFileReplacement
 {
 public:
-    SqliteFileReplacement(QString targetPath, QStringList requiredTables);
+    SqliteFileReplacement(QString targetPath, QStringList requiredTables, QStringList probes = {});
     ~SqliteFileReplacement();
     SqliteFileReplacement(const SqliteFileReplacement&) = delete;
     SqliteFileReplacement& operator=(const SqliteFileReplacement&) = delete;
@@ -23,10 +26,14 @@ public:
 
 private:
     bool check();
+    bool checkIntegrity(const QSqlDatabase& db);
+    bool checkTables(const QSqlDatabase& db);
+    bool checkProbes(const QSqlDatabase& db);
 
     QString m_target;
     QString m_candidate;
     QStringList m_requiredTables;
+    QStringList m_probes;
     QString m_error;
     bool m_pending = false;
 };

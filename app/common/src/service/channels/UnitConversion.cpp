@@ -68,12 +68,23 @@ uint UnitConversion::unitId(const QString& symbol) const
         if (it.value() == symbol)
             return it.key();
     }
-    return ~0u;
+    return kNoUnit;
 }
 
 QSet<uint> UnitConversion::convertibleUnits(uint id) const
 {
     return m_convertible.value(id);
+}
+
+QStringList UnitConversion::convertibleSymbols(uint id) const
+{
+    QStringList symbols;
+    const auto it = m_convertible.constFind(id);
+    if (it == m_convertible.cend())
+        return symbols;
+    for (uint unit : *it)
+        symbols.append(m_units.value(unit));
+    return symbols;
 }
 
 const ConversionValue* UnitConversion::find(uint from, uint to) const

@@ -20,6 +20,8 @@
 class UnitConversion : public QObject
 {
 public:
+    static constexpr uint kNoUnit = ~0u;
+
     UnitConversion() = default;
 
     bool load(QSqlDatabase db);
@@ -28,10 +30,13 @@ public:
 
     [[nodiscard]] QStringList allUnitSymbols() const;
     [[nodiscard]] QString unitSymbol(uint id) const;
-    // The id of a unit with exactly this symbol, or all bits set.
+    // The id of a unit with exactly this symbol, or kNoUnit.
     [[nodiscard]] uint unitId(const QString& symbol) const;
     [[nodiscard]] QSet<uint> convertibleUnits(uint id) const;
+    // The symbols of convertibleUnits(id), in the set's order.
+    [[nodiscard]] QStringList convertibleSymbols(uint id) const;
     [[nodiscard]] std::optional<ConversionValue> conversion(uint from, uint to) const;
+    [[nodiscard]] bool converts(uint from, uint to) const { return find(from, to) != nullptr; }
     [[nodiscard]] std::optional<double> convert(uint from, uint to, double value) const;
     [[nodiscard]] int precisionAdjust(uint from, uint to) const;
 

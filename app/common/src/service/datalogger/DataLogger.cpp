@@ -6,7 +6,6 @@
 #include "service/datalogger/DataLogFile.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QReadLocker>
 #include <QTimer>
@@ -15,61 +14,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
-constexpr float MissingSample = std::numeric_limits<float>::quiet_NaN();
-
-[[nodiscard]] quint64 distance(TimestampMs a, TimestampMs b)
+// A clock whose monotonic time a function gives; wall time is the system's.
+class FunctionClock final : public Clock
 {
-    return a > b ? quint64(a) - quint64(b) : quint64(b) - quint64(a);
-}
+public:
+    explicit FunctionClock(std::function<qint64()> monotonicMs) : m_monotonicMs(std::move(monotonicMs)) {}
 
-// Smallest and largest value of n floats; NaN drops out because it fails
-// every comparison. {inf, -inf} when there is none.
-[[nodiscard]] std::pair<float, float> finiteExtremes(const float* values, int n)
-{
-    float lo = std::numeric_limits<float>::infinity();
-    float hi = -std::numeric_limits<float>::infinity();
-    int i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    // minps(v, lo) is v < lo ? v : lo, lane by lane: the scalar rule below.
-    // Two accumulators each, so consecutive steps do not wait on each other.
-    __m128 vlo = _mm_set1_ps(lo);
-    __m128 vhi = _mm_set1_ps(hi);
-    __m128 vlo2 = vlo;
-    __m128 vhi2 = vhi;
-    for (; i + 8 <= n; i += 8) {
-        const __m128 a = _mm_loadu_ps(values + i);
-        const __m128 b = _mm_loadu_ps(values + i + 4);
-        vlo = _mm_min_ps(a, vlo);
-        vhi = _mm_max_ps(a, vhi);
-        vlo2 = _mm_min_ps(b, vlo2);
-        vhi2 = _mm_max_ps(b, vhi2);
-    }
-    vlo = _mm_min_ps(vlo2, vlo);
-    vhi = _mm_max_ps(vhi2, vhi);
-    alignas(16) float lanes[8];
-    _mm_store_ps(lanes, vlo);
-    _mm_store_ps(lanes + 4, vhi);
-    for (int j = 0; j < 4; ++j) {
-        lo = std::min(lo, lanes[j]);
-        hi = std::max(hi, lanes[4 + j]);
-    }
-#endif
-    for (; i < n; ++i) {
-        const float v = values[i];
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-    }
-    return {lo, hi};
-}
+    qint64 monotonicMs() const override { return m_monotonicMs(); }
+    qint64 wallMs() const override { return Clock::system()->wallMs(); }
+
+private:
+    std::function<qint64()> m_monotonicMs;
+};
 
 [[nodiscard]] double convert(const std::optional<ConversionValue>& conversion, double value)
 {
@@ -80,14 +40,10 @@ constexpr float MissingSample = std::numeric_limits<float>::quiet_NaN();
 
 DataLogger::DataLogger(ChannelManager* channelManager, QObject* parent)
     : QObject(parent)
-    , m_timestamps(RingCapacity, 0)
     , m_channelManager(channelManager)
     , m_filter(std::make_unique<ChannelFilter>())
 {
-    QElapsedTimer timer;
-    timer.start();
-    m_clock = [timer] { return timer.elapsed(); };
-    m_sampleTimerStart = m_clock();
+    m_sampleTimerStart = m_clock->monotonicMs();
 
     connect(this, &DataLogger::recordNewDataChanged, this, &DataLogger::onRecordNewDataChanged);
     if (m_channelManager) {
@@ -104,17 +60,28 @@ void DataLogger::setMaxChannels(int maxChannels)
     m_maxChannels = std::max(maxChannels, 0);
 }
 
-void DataLogger::setClock(Clock clock)
+void DataLogger::setClock(const Clock* clock)
 {
     KV_CHECK(clock);
     QWriteLocker locker(&m_lock);
-    m_clock = std::move(clock);
-    m_sampleTimerStart = m_clock();
+    m_clock = clock;
+    m_ownedClock.reset();
+    m_sampleTimerStart = m_clock->monotonicMs();
+}
+
+void DataLogger::setClock(std::function<qint64()> monotonicMs)
+{
+    KV_CHECK(monotonicMs);
+    auto clock = std::make_unique<FunctionClock>(std::move(monotonicMs));
+    QWriteLocker locker(&m_lock);
+    m_clock = clock.get();
+    m_ownedClock = std::move(clock);
+    m_sampleTimerStart = m_clock->monotonicMs();
 }
 
 qint64 DataLogger::elapsedMs() const
 {
-    return m_clock() - m_sampleTimerStart;
+    return m_clock->monotonicMs() - m_sampleTimerStart;
 }
 
 void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
@@ -124,63 +91,42 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
         QWriteLocker locker(&m_lock);
         if (values.isEmpty() || !m_recordNewData)
             return;
-        m_sampleTimerStart = m_clock();
+        m_sampleTimerStart = m_clock->monotonicMs();
 
         QVarLengthArray<int, 256> channels(values.size());
         for (qsizetype p = 0; p < values.size(); ++p)
             channels[p] = allocateChannelLocked(values.at(p).first);
         KV_CHECK(channels.size() == values.size());
-        appendChannelArraysLocked();
-        advanceRingLocked();
-        checkRingLocked();
 
         if (m_resumePending) {
             m_resumePending = false;
             m_timeOffsetMs = TimestampMs(monotonicTimestampMs) - m_lastLoggedTimeMs;
         }
         const TimestampMs t = TimestampMs(monotonicTimestampMs) - m_timeOffsetMs;
-        if (m_length > 1 && t < m_lastLoggedTimeMs)
-            m_timesAscending = false;
-        m_timestamps[m_writeIndex] = t;
+        m_ring.push(t);
+        KV_CHECK(m_ring.storedChannelCount() == m_channelAllocations.size());
         m_lastLoggedTimeMs = t;
 
-        if (kv::assignIfChanged(m_newestRecordedData, m_timestamps.at(m_writeIndex)))
+        if (kv::assignIfChanged(m_newestRecordedData, m_ring.newestTime()))
             pending.newest = m_newestRecordedData;
-        if (kv::assignIfChanged(m_oldestRecordedData, m_timestamps.at(m_startIndex)))
+        if (kv::assignIfChanged(m_oldestRecordedData, m_ring.oldestTime()))
             pending.oldest = m_oldestRecordedData;
-
-        const int w = m_writeIndex;
-        for (int c = 0; c < m_data.size(); ++c) {
-            checkChannelLocked(c);
-            const float last = float(m_lastValues.at(c));
-            m_data[c][w] = last;
-            m_dataRaw[c][w] = last;
-        }
 
         for (qsizetype p = 0; p < values.size(); ++p) {
             const int c = channels[p];
             if (c < 0)
                 continue;
-            KV_CHECK(c < m_data.size());
             const KorvanId id = values.at(p).first;
             const float v = values.at(p).second.toFloat();
             if (std::isfinite(v)) {
                 const double rc = m_channelManager ? m_channelManager->lowpassTimeConstant(id) : 0.0;
-                const double f = m_filter->filter(id, quint64(t), v, rc);
-                updateRange(c, f, f);
-                m_data[c][w] = float(f);
-                m_lastValues[c] = f;
+                m_ring.setNewestValue(c, v, m_filter->filter(id, quint64(t), v, rc));
             } else {
-                m_data[c][w] = MissingSample;
+                m_ring.setNewestValue(c, v);
             }
-            m_dataRaw[c][w] = v;
         }
 
-        if (!m_channelAllocations.isEmpty()) {
-            if (++m_rangeRecomputeIndex >= m_channelAllocations.size())
-                m_rangeRecomputeIndex = 0;
-            recomputeRange(m_rangeRecomputeIndex);
-        }
+        m_ring.recomputeNextRange();
         QMetaObject::invokeMethod(this, &DataLogger::newValuesLogged, Qt::QueuedConnection);
     }
     emitPending(pending);
@@ -199,86 +145,10 @@ int DataLogger::allocateChannelLocked(KorvanId id)
         return -1;
     }
     m_channelAllocations.append(id);
-    m_channelIndex.insert(id, int(m_channelAllocations.size() - 1));
-    m_lastValues.append(std::numeric_limits<double>::quiet_NaN());
-    m_valueRanges.append(std::nullopt);
-    return int(m_channelAllocations.size() - 1);
-}
-
-void DataLogger::appendChannelArraysLocked()
-{
-    // A channel has no value in the samples stored before it first appeared.
-    while (m_data.size() < m_channelAllocations.size()) {
-        m_data.append(QList<float>(m_timestamps.size(), MissingSample));
-        m_dataRaw.append(QList<float>(m_timestamps.size(), MissingSample));
-    }
-    KV_CHECK(m_data.size() == m_dataRaw.size() && m_data.size() == m_channelAllocations.size());
-}
-
-void DataLogger::advanceRingLocked()
-{
-    const int capacity = int(m_timestamps.size());
-    if (m_length == 0) {
-        m_length = 1;
-        return;
-    }
-    ++m_writeIndex;
-    if (m_length < capacity) {
-        ++m_length;
-        m_startIndex = 0;
-        return;
-    }
-    if (m_writeIndex == capacity)
-        m_writeIndex = 0;
-    if (++m_startIndex == capacity)
-        m_startIndex = 0;
-}
-
-void DataLogger::checkRingLocked() const
-{
-    KV_CHECK(m_length >= 0 && m_length <= m_timestamps.size());
-    if (m_length == 0)
-        KV_CHECK(m_startIndex == 0 && m_writeIndex == 0);
-    else
-        KV_CHECK(m_startIndex >= 0 && m_startIndex < m_length && m_writeIndex >= 0 && m_writeIndex < m_length);
-}
-
-void DataLogger::checkChannelLocked(int channel) const
-{
-    KV_CHECK(channel >= 0 && channel < m_data.size() && channel < m_dataRaw.size()
-             && channel < m_channelAllocations.size() && channel < m_lastValues.size()
-             && channel < m_valueRanges.size());
-    KV_CHECK(m_data.at(channel).size() == m_timestamps.size() && m_dataRaw.at(channel).size() == m_timestamps.size());
-}
-
-void DataLogger::updateRange(int channel, double min, double max)
-{
-    KV_CHECK(channel >= 0 && channel < m_valueRanges.size());
-    std::optional<ValueRange>& range = m_valueRanges[channel];
-    if (!range) {
-        range = ValueRange{min, max};
-        return;
-    }
-    range->min = std::min(range->min, min);
-    range->max = std::max(range->max, max);
-}
-
-void DataLogger::recomputeRange(int channel)
-{
-    checkChannelLocked(channel);
-    // The held samples occupy array indexes 0 .. m_length - 1 whatever the
-    // ring's start, so the order of the walk does not matter for the extremes.
-    const auto [lo, hi] = finiteExtremes(m_data.at(channel).constData(), m_length);
-    if (lo > hi)
-        return;
-    ValueRange range{double(lo), double(hi)};
-    if (lo == hi) {
-        if (lo > 0)
-            range.min = 0;
-        else
-            range.max = 1;
-    }
-    m_valueRanges[channel] = range;
+    const int c = m_ring.addChannel();
+    KV_CHECK(c == m_channelAllocations.size() - 1);
+    m_channelIndex.insert(id, c);
+    return c;
 }
 
 void DataLogger::clear()
@@ -293,18 +163,10 @@ void DataLogger::clear()
 
 void DataLogger::clearLocked(PendingSignals& pending)
 {
-    m_length = 0;
-    m_writeIndex = 0;
-    m_startIndex = 0;
-    std::fill(m_timestamps.begin(), m_timestamps.end(), 0);
-    m_data.clear();
-    m_dataRaw.clear();
+    m_ring.clear();
     m_timeOffsetMs = 0;
     m_lastLoggedTimeMs = 0;
     m_resumePending = false;
-    std::fill(m_valueRanges.begin(), m_valueRanges.end(), std::nullopt);
-    m_rangeRecomputeIndex = 0;
-    m_timesAscending = true;
     m_filter->clear();
     if (!m_lastOpenedLogPath.isEmpty()) {
         m_lastOpenedLogPath.clear();
@@ -336,12 +198,12 @@ void DataLogger::onRecordNewDataChanged(bool recordNewData)
         if (m_fileLoaded) {
             m_fileLoaded = false;
             clearLocked(pending);
-            m_timestamps.resize(RingCapacity);
+            m_ring.setCapacity(RingCapacity);
         } else {
-            KV_CHECK(m_timestamps.size() == RingCapacity);
+            KV_CHECK(m_ring.capacity() == RingCapacity);
             qInfo() << "Recording";
             m_resumePending = true;
-            m_sampleTimerStart = m_clock();
+            m_sampleTimerStart = m_clock->monotonicMs();
         }
     }
     emitPending(pending);
@@ -357,7 +219,7 @@ int DataLogger::channelCount() const
 int DataLogger::sampleCount() const
 {
     QReadLocker locker(&m_lock);
-    return m_length;
+    return m_ring.size();
 }
 
 TimestampMs DataLogger::currentTimeMs(int offsetMs) const
@@ -371,11 +233,21 @@ int DataLogger::channelIndexLocked(KorvanId id) const
     // Allocations outlive clear while the arrays do not: only an index with
     // arrays behind it is a stored channel.
     const int c = m_channelIndex.value(id, -1);
-    if (c < 0 || c >= m_data.size())
+    if (c < 0 || c >= m_ring.storedChannelCount())
         return -1;
-    checkRingLocked();
-    checkChannelLocked(c);
+    KV_CHECK(m_ring.channelCount() == m_channelAllocations.size());
+    m_ring.checkRing();
+    m_ring.checkChannel(c);
     return c;
+}
+
+QList<quint32> DataLogger::channelIdsLocked() const
+{
+    QList<quint32> ids;
+    ids.reserve(m_channelAllocations.size());
+    for (const KorvanId id : m_channelAllocations)
+        ids.append(id.raw());
+    return ids;
 }
 
 DataLogger::Conversion DataLogger::conversion(KorvanId id) const
@@ -387,77 +259,12 @@ double DataLogger::getLatestValue(KorvanId id) const
 {
     QReadLocker locker(&m_lock);
     const int c = m_channelIndex.value(id, -1);
-    KV_CHECK(c < m_lastValues.size());
-    if (c < 0 || std::isnan(m_lastValues.at(c)))
+    if (c < 0)
         return 0.0;
-    return convert(conversion(id), m_lastValues.at(c));
-}
-
-int DataLogger::firstAtOrAfterLocked(TimestampMs time) const
-{
-    int lo = 0;
-    int hi = m_length;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (timeAt(mid) < time)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
-std::pair<int, int> DataLogger::windowPositionsLocked(TimestampMs first, TimestampMs last) const
-{
-    // Unsorted times (a loaded file) leave every position to the caller's test.
-    if (!m_timesAscending)
-        return {0, m_length};
-    const int from = firstAtOrAfterLocked(first);
-    const int to = last == std::numeric_limits<TimestampMs>::max() ? m_length : firstAtOrAfterLocked(last + 1);
-    return {from, std::max(from, to)};
-}
-
-int DataLogger::nearestSampleLocked(int channel, TimestampMs time) const
-{
-    const float* values = m_data.at(channel).constData();
-    const auto hasValue = [&](int k) { return !std::isnan(values[arrayIndex(k)]); };
-
-    if (!m_timesAscending) {
-        int best = -1;
-        quint64 bestDistance = 0;
-        for (int k = 0; k < m_length; ++k) {
-            if (!hasValue(k))
-                continue;
-            const quint64 d = distance(timeAt(k), time);
-            if (best < 0 || d < bestDistance) {
-                best = k;
-                bestDistance = d;
-            }
-        }
-        return best;
-    }
-
-    // Sorted times: the nearest sample with a value is the first one at or
-    // after the time or the last one before it; of equal times the earliest.
-    const int p = firstAtOrAfterLocked(time);
-    int after = p;
-    while (after < m_length && !hasValue(after))
-        ++after;
-    int before = p - 1;
-    while (before >= 0 && !hasValue(before))
-        --before;
-    if (before >= 0) {
-        const TimestampMs t = timeAt(before);
-        for (int k = before - 1; k >= 0 && timeAt(k) == t; --k) {
-            if (hasValue(k))
-                before = k;
-        }
-    }
-    if (before < 0)
-        return after < m_length ? after : -1;
-    if (after >= m_length)
-        return before;
-    return distance(timeAt(before), time) <= distance(timeAt(after), time) ? before : after;
+    const double latest = m_ring.latestValue(c);
+    if (std::isnan(latest))
+        return 0.0;
+    return convert(conversion(id), latest);
 }
 
 double DataLogger::getValueAtTime(KorvanId id, TimestampMs time) const
@@ -466,10 +273,10 @@ double DataLogger::getValueAtTime(KorvanId id, TimestampMs time) const
     const int c = channelIndexLocked(id);
     if (c < 0)
         return 0.0;
-    const int k = nearestSampleLocked(c, time);
+    const int k = m_ring.nearestSample(c, time);
     if (k < 0)
         return 0.0;
-    return convert(conversion(id), m_data.at(c).at(arrayIndex(k)));
+    return convert(conversion(id), m_ring.valueAt(c, k));
 }
 
 ValueRange DataLogger::getValueRange(KorvanId id) const
@@ -477,9 +284,8 @@ ValueRange DataLogger::getValueRange(KorvanId id) const
     QReadLocker locker(&m_lock);
     ValueRange range{0.0, 100.0};
     const int c = m_channelIndex.value(id, -1);
-    KV_CHECK(c < m_valueRanges.size());
-    if (c >= 0 && m_valueRanges.at(c)) {
-        const ValueRange& stored = *m_valueRanges.at(c);
+    if (c >= 0 && m_ring.range(c)) {
+        const ValueRange& stored = *m_ring.range(c);
         const double pad = (stored.max - stored.min) * 0.05;
         range = ValueRange{stored.min - pad, stored.max + pad};
     }
@@ -499,14 +305,14 @@ void DataLogger::getSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs e
     if (c < 0)
         return;
     const Conversion conv = conversion(id);
-    const float* values = m_data.at(c).constData();
-    const TimestampMs* times = m_timestamps.constData();
+    const float* values = m_ring.values(c);
+    const TimestampMs* times = m_ring.times();
     const TimestampMs lo = start - margin;
     const TimestampMs hi = end + margin;
-    const auto [k0, k1] = windowPositionsLocked(lo, hi);
+    const auto [k0, k1] = m_ring.windowPositions(lo, hi);
     out.resize((withTime ? 2 : 1) * (k1 - k0));
     float* o = out.data();
-    forEachArrayIndexLocked(k0, k1, [&](int i) {
+    m_ring.forEachArrayIndex(k0, k1, [&](int i) {
         const float v = values[i];
         const TimestampMs t = times[i];
         if (std::isnan(v) || t < lo || t > hi)
@@ -517,41 +323,39 @@ void DataLogger::getSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs e
     });
     out.resize(o - out.constData());
     if (withTime && out.size() <= 2) {
-        const double last = m_lastValues.at(c);
+        const double last = m_ring.latestValue(c);
         const float latest = std::isnan(last) ? 0.0f : float(convert(conv, last));
         out = {float(start - end), latest, 0.0f, latest};
     }
 }
 
-void DataLogger::getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, QList<float>& out,
-                                 bool withTime) const
+void DataLogger::getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, QList<float>& out, bool withTime) const
 {
     out.clear();
     QReadLocker locker(&m_lock);
     const int c = channelIndexLocked(id);
     if (c < 0)
         return;
-    out.reserve(2 * m_length);
+    out.reserve(2 * m_ring.size());
     const Conversion conv = conversion(id);
-    const float* values = m_data.at(c).constData();
+    const float* values = m_ring.values(c);
+    const TimestampMs* times = m_ring.times();
     const TimestampMs oldest = end - span;
-    int i = m_writeIndex;
-    for (int n = 0; n < m_length; ++n) {
-        const TimestampMs t = m_timestamps.at(i);
+    m_ring.forEachArrayIndexNewestFirst([&](int i) {
+        const TimestampMs t = times[i];
         if (t < oldest)
-            break;
+            return false;
         if (!std::isnan(values[i])) {
             if (withTime)
                 out.append(float(t - end));
             out.append(float(convert(conv, values[i])));
         }
-        if (--i < 0)
-            i += m_length;
-    }
+        return true;
+    });
 }
 
-void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs start, TimestampMs end,
-                                     QList<float>& outX, QList<float>& outY, Order order) const
+void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs start, TimestampMs end, QList<float>& outX,
+                                     QList<float>& outY, Order order) const
 {
     outX.clear();
     outY.clear();
@@ -562,13 +366,13 @@ void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs sta
         return;
     const Conversion convX = conversion(xId);
     const Conversion convY = conversion(yId);
-    const float* xs = m_data.at(cx).constData();
-    const float* ys = m_data.at(cy).constData();
-    const TimestampMs* times = m_timestamps.constData();
-    const auto [k0, k1] = windowPositionsLocked(start, end);
+    const float* xs = m_ring.values(cx);
+    const float* ys = m_ring.values(cy);
+    const TimestampMs* times = m_ring.times();
+    const auto [k0, k1] = m_ring.windowPositions(start, end);
     outX.reserve(k1 - k0);
     outY.reserve(k1 - k0);
-    forEachArrayIndexLocked(k0, k1, [&](int i) {
+    m_ring.forEachArrayIndex(k0, k1, [&](int i) {
         const TimestampMs t = times[i];
         if (std::isnan(xs[i]) || std::isnan(ys[i]) || t < start || t > end)
             return;
@@ -586,15 +390,15 @@ void DataLogger::updateHistoricValues(TimestampMs time)
     Batch values;
     {
         QReadLocker locker(&m_lock);
-        const int channels = int(std::min(m_channelAllocations.size(), m_data.size()));
+        const int channels = int(std::min<qsizetype>(m_channelAllocations.size(), m_ring.storedChannelCount()));
         values.reserve(channels);
-        checkRingLocked();
+        m_ring.checkRing();
         // Each channel on its own: gaps differ between channels.
         for (int c = 0; c < channels; ++c) {
-            checkChannelLocked(c);
-            const int k = nearestSampleLocked(c, time);
+            m_ring.checkChannel(c);
+            const int k = m_ring.nearestSample(c, time);
             if (k >= 0)
-                values.append({m_channelAllocations.at(c), QVariant(m_data.at(c).at(arrayIndex(k)))});
+                values.append({m_channelAllocations.at(c), QVariant(m_ring.valueAt(c, k))});
         }
     }
     Q_EMIT historicValuesChanged(time, values);
@@ -603,39 +407,19 @@ void DataLogger::updateHistoricValues(TimestampMs time)
 bool DataLogger::saveToFile(const QString& path) const
 {
     QReadLocker locker(&m_lock);
-    checkRingLocked();
-    QList<quint32> ids;
-    ids.reserve(m_channelAllocations.size());
-    for (const KorvanId id : m_channelAllocations)
-        ids.append(id.raw());
-    return DataLogFile::write(path, {m_timestamps, m_dataRaw, ids, m_startIndex, m_length, m_length});
+    m_ring.checkRing();
+    const int n = m_ring.size();
+    return DataLogFile::write(path,
+                              {m_ring.timestamps(), m_ring.rawValues(), channelIdsLocked(), m_ring.startIndex(), n, n});
 }
 
 bool DataLogger::saveWindowToFile(const QString& path, TimestampMs start, TimestampMs end) const
 {
     QReadLocker locker(&m_lock);
-    checkRingLocked();
-    // Contiguous in ring order: from the first sample at or after start up to
-    // the first sample after end.
-    int first = -1;
-    int count = 0;
-    for (int k = 0; k < m_length; ++k) {
-        const TimestampMs t = timeAt(k);
-        if (t > end)
-            break;
-        if (first < 0) {
-            if (t < start)
-                continue;
-            first = k;
-        }
-        ++count;
-    }
-    QList<quint32> ids;
-    ids.reserve(m_channelAllocations.size());
-    for (const KorvanId id : m_channelAllocations)
-        ids.append(id.raw());
-    return DataLogFile::write(path,
-                              {m_timestamps, m_dataRaw, ids, first < 0 ? 0 : arrayIndex(first), count, m_length});
+    m_ring.checkRing();
+    const auto [first, count] = m_ring.contiguousWindow(start, end);
+    return DataLogFile::write(
+        path, {m_ring.timestamps(), m_ring.rawValues(), channelIdsLocked(), first, count, m_ring.size()});
 }
 
 bool DataLogger::loadFromFile(const QString& path)
@@ -658,10 +442,9 @@ bool DataLogger::loadFromFile(const QString& path)
         clearLocked(pending);
         m_fileLoaded = true;
 
-        const int n = int(content.timestamps.size());
-        m_timestamps = std::move(content.timestamps);
-        m_lastLoggedTimeMs = m_timestamps.constLast();
-        m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
+        const QList<TimestampMs>& times = content.timestamps;
+        const int n = int(times.size());
+        m_lastLoggedTimeMs = times.constLast();
 
         const int channels = int(content.ids.size());
         KV_CHECK(content.raw.size() == channels);
@@ -674,37 +457,29 @@ bool DataLogger::loadFromFile(const QString& path)
             m_channelAllocations.append(id);
         }
         m_channelLimitWarned = false;
-        m_lastValues = QList<double>(channels, std::numeric_limits<double>::quiet_NaN());
-        m_valueRanges = QList<std::optional<ValueRange>>(channels);
-        m_dataRaw = std::move(content.raw);
-        m_data.resize(channels);
+        QList<QList<float>> filtered(channels);
         for (int c = 0; c < channels; ++c) {
             const KorvanId id = m_channelAllocations.at(c);
             const double rc = m_channelManager ? m_channelManager->lowpassTimeConstant(id) : 0.0;
-            const QList<float>& raw = m_dataRaw.at(c);
+            const QList<float>& raw = content.raw.at(c);
             KV_CHECK(raw.size() == n);
-            QList<float>& filtered = m_data[c];
-            filtered.resize(n);
+            QList<float>& values = filtered[c];
+            values.resize(n);
             for (int k = 0; k < n; ++k) {
                 const float r = raw.at(k);
-                if (!std::isfinite(r)) {
-                    filtered[k] = MissingSample;
-                    continue;
-                }
-                filtered[k] = float(m_filter->filter(id, quint64(m_timestamps.at(k)), r, rc));
-                updateRange(c, r, r);
+                values[k] = std::isfinite(r) ? float(m_filter->filter(id, quint64(times.at(k)), r, rc))
+                                             : SampleRing::MissingSample;
             }
         }
-        m_length = n;
-        m_writeIndex = n - 1;
-        m_startIndex = 0;
+        m_ring.load(std::move(content.timestamps), std::move(content.raw), std::move(filtered));
+        KV_CHECK(m_ring.channelCount() == m_channelAllocations.size());
 
         if (kv::assignIfChanged(m_lastOpenedLogPath, path))
             pending.path = path;
         pending.oldestFirst = true;
-        if (kv::assignIfChanged(m_oldestRecordedData, m_timestamps.constFirst()))
+        if (kv::assignIfChanged(m_oldestRecordedData, m_ring.oldestTime()))
             pending.oldest = m_oldestRecordedData;
-        if (kv::assignIfChanged(m_newestRecordedData, m_timestamps.constLast()))
+        if (kv::assignIfChanged(m_newestRecordedData, m_ring.newestTime()))
             pending.newest = m_newestRecordedData;
     }
     emitPending(pending);

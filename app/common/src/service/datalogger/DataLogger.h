@@ -1,19 +1,20 @@
 #pragma once
 
 #include "core/PropertyMacros.h"
-#include "core/InternalCheck.h"
 #include "core/KorvanId.h"
+#include "platform/Clock.h"
 #include "service/channels/ConversionValue.h"
+#include "service/datalogger/SampleRing.h"
 #include "service/datalogger/TimestampMs.h"
 #include "service/datalogger/ValueRange.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
 #include <QVariant>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,22 +23,24 @@
 class ChannelManager;
 class ChannelFilter;
 
-/// \brief In-memory store of the received channel values: one shared ring of
-/// sample times and, per channel, the raw and the low-pass filtered value.
-///
-/// Threads and the lock: every mutating operation (logValues, clear, loading,
-/// the start of recording) runs on the GUI thread under the write lock. Every
-/// query is safe to call from any thread, notably Qt Quick's render thread
-/// during the scene graph's synchronisation: each takes the read lock for its
-/// whole run and releases it before returning. The lock is not recursive, so
-/// a caller never holds it; there is no way to take it from outside.
-///
-/// Signals are emitted only after the lock is released, so a receiver may
-/// call any operation of the logger. newValuesLogged is posted queued and
-/// arrives from the event loop once per stored batch.
-///
-/// Times are on the logger clock: the input time of a batch minus an offset
-/// that grows by every pause of recording, so pauses are cut out.
+// \brief In-memory store of the received channel values: one shared ring of
+// sample times and, per channel, the raw and the low-pass filtered value.
+//
+// Threads and the lock: every mutating operation (logValues, clear, loading,
+// the start of recording) runs on the GUI thread under the write lock. Every
+// query is safe to call from any thread, notably Qt Quick's render thread
+// during the scene graph's synchronisation: each takes the read lock for its
+// whole run and releases it before returning. The lock is not recursive, so
+// a caller never holds it; there is no way to take it from outside. The
+// samples live in a SampleRing, which has no lock of its own: this one
+// guards it.
+//
+// Signals are emitted only after the lock is released, so a receiver may
+// call any operation of the logger. newValuesLogged is posted queued and
+// arrives from the event loop once per stored batch.
+//
+// Times are on the logger clock: the input time of a batch minus an offset
+// that grows by every pause of recording, so pauses are cut out.
 class DataLogger : public QObject
 {
     Q_OBJECT
@@ -49,8 +52,6 @@ class DataLogger : public QObject
 
 public:
     using Batch = QList<std::pair<KorvanId, QVariant>>;
-    /// Monotonic milliseconds; the logger clock runs on between batches by it.
-    using Clock = std::function<qint64()>;
 
     static constexpr int RingCapacity = 60000;
     static constexpr int DefaultMaxChannels = 2048;
@@ -61,8 +62,11 @@ public:
     /// Channels beyond this count (in order of first appearance) are dropped.
     void setMaxChannels(int maxChannels);
     [[nodiscard]] int maxChannels() const { return m_maxChannels; }
-    /// Replaces the monotonic clock (the default is the system's steady clock).
-    void setClock(Clock clock);
+    /// Replaces the clock whose monotonic time the logger clock runs on by
+    /// between batches (the default is the system's); not owned.
+    void setClock(const Clock* clock);
+    /// The same with a function returning monotonic milliseconds.
+    void setClock(std::function<qint64()> monotonicMs);
 
     void logValues(qulonglong monotonicTimestampMs, Batch values);
     void clear();
@@ -99,12 +103,12 @@ public:
     [[nodiscard]] int sampleCount() const;
     [[nodiscard]] int channelCount() const;
 
-Q_SIGNALS:
+signals:
     void logFileOpened();
     void historicValuesChanged(TimestampMs monotonicTimestampMs, QList<std::pair<KorvanId, QVariant>> values);
     void newValuesLogged();
 
-private Q_SLOTS:
+private slots:
     void reloadLogIfOpen();
 
 private:
@@ -126,60 +130,22 @@ private:
     void clearLocked(PendingSignals& pending);
     [[nodiscard]] int channelIndexLocked(KorvanId id) const;
     [[nodiscard]] int allocateChannelLocked(KorvanId id);
-    void appendChannelArraysLocked();
-    void advanceRingLocked();
-    void updateRange(int channel, double min, double max);
-    void recomputeRange(int channel);
-    // Internal checks of the ring and of one channel's arrays: they hold
-    // unless the logger itself is at fault, and end the program otherwise.
-    void checkRingLocked() const;
-    void checkChannelLocked(int channel) const;
-    [[nodiscard]] int arrayIndex(int k) const
-    {
-        KV_CHECK(k >= 0 && k < m_length);
-        const int i = m_startIndex + k;
-        return i >= m_length ? i - m_length : i;
-    }
-    [[nodiscard]] TimestampMs timeAt(int k) const { return m_timestamps.at(arrayIndex(k)); }
-    [[nodiscard]] int firstAtOrAfterLocked(TimestampMs time) const;
-    [[nodiscard]] int nearestSampleLocked(int channel, TimestampMs time) const;
-    // Ring positions [from, to) that can hold times in first..last.
-    [[nodiscard]] std::pair<int, int> windowPositionsLocked(TimestampMs first, TimestampMs last) const;
-    // Calls f with the array index of ring positions from..to - 1, in order.
-    template <typename F>
-    void forEachArrayIndexLocked(int from, int to, F&& f) const
-    {
-        KV_CHECK(from >= 0 && from <= to && to <= m_length);
-        const int a = from < to ? arrayIndex(from) : 0;
-        const int count = to - from;
-        const int firstPart = std::min(count, m_length - a);
-        for (int i = a; i < a + firstPart; ++i)
-            f(i);
-        for (int i = 0; i < count - firstPart; ++i)
-            f(i);
-    }
+    [[nodiscard]] QList<quint32> channelIdsLocked() const;
     [[nodiscard]] Conversion conversion(KorvanId id) const;
     [[nodiscard]] qint64 elapsedMs() const;
 
     TimestampMs m_lastLoggedTimeMs = 0;
     TimestampMs m_timeOffsetMs = 0;
     bool m_resumePending = false;
+    // Channel ids by their index in the ring; the ring has one channel each.
     QList<KorvanId> m_channelAllocations;
     QHash<KorvanId, int> m_channelIndex;
-    QList<QList<float>> m_data;
-    QList<QList<float>> m_dataRaw;
-    QList<TimestampMs> m_timestamps;
-    QList<double> m_lastValues; // per channel index; NaN when none
-    QList<std::optional<ValueRange>> m_valueRanges;
-    int m_rangeRecomputeIndex = 0;
-    int m_length = 0;
-    int m_writeIndex = 0;
-    int m_startIndex = 0;
+    SampleRing m_ring{RingCapacity};
     bool m_fileLoaded = false;
-    bool m_timesAscending = true;
     bool m_channelLimitWarned = false;
     int m_maxChannels = DefaultMaxChannels;
-    Clock m_clock;
+    const Clock* m_clock = Clock::system();
+    std::unique_ptr<Clock> m_ownedClock;
     qint64 m_sampleTimerStart = 0;
     mutable QReadWriteLock m_lock;
     ChannelManager* m_channelManager = nullptr;

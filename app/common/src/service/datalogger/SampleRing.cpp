@@ -1,0 +1,279 @@
+#include "service/datalogger/SampleRing.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+[[nodiscard]] quint64 distance(TimestampMs a, TimestampMs b)
+{
+    return a > b ? quint64(a) - quint64(b) : quint64(b) - quint64(a);
+}
+
+// Smallest and largest value of n floats; NaN drops out because it fails
+// every comparison. {inf, -inf} when there is none.
+[[nodiscard]] std::pair<float, float> finiteExtremes(const float* values, int n)
+{
+    float lo = std::numeric_limits<float>::infinity();
+    float hi = -std::numeric_limits<float>::infinity();
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // minps(v, lo) is v < lo ? v : lo, lane by lane: the scalar rule below.
+    // Two accumulators each, so consecutive steps do not wait on each other.
+    __m128 vlo = _mm_set1_ps(lo);
+    __m128 vhi = _mm_set1_ps(hi);
+    __m128 vlo2 = vlo;
+    __m128 vhi2 = vhi;
+    for (; i + 8 <= n; i += 8) {
+        const __m128 a = _mm_loadu_ps(values + i);
+        const __m128 b = _mm_loadu_ps(values + i + 4);
+        vlo = _mm_min_ps(a, vlo);
+        vhi = _mm_max_ps(a, vhi);
+        vlo2 = _mm_min_ps(b, vlo2);
+        vhi2 = _mm_max_ps(b, vhi2);
+    }
+    vlo = _mm_min_ps(vlo2, vlo);
+    vhi = _mm_max_ps(vhi2, vhi);
+    alignas(16) float lanes[8];
+    _mm_store_ps(lanes, vlo);
+    _mm_store_ps(lanes + 4, vhi);
+    for (int j = 0; j < 4; ++j) {
+        lo = std::min(lo, lanes[j]);
+        hi = std::max(hi, lanes[4 + j]);
+    }
+#endif
+    for (; i < n; ++i) {
+        const float v = values[i];
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    return {lo, hi};
+}
+
+} // namespace
+
+SampleRing::SampleRing(int capacity) : m_timestamps(capacity, 0)
+{}
+
+int SampleRing::addChannel()
+{
+    m_lastValues.append(std::numeric_limits<double>::quiet_NaN());
+    m_valueRanges.append(std::nullopt);
+    return int(m_lastValues.size() - 1);
+}
+
+void SampleRing::clear()
+{
+    m_length = 0;
+    m_writeIndex = 0;
+    m_startIndex = 0;
+    std::fill(m_timestamps.begin(), m_timestamps.end(), 0);
+    m_data.clear();
+    m_dataRaw.clear();
+    std::fill(m_valueRanges.begin(), m_valueRanges.end(), std::nullopt);
+    m_rangeRecomputeIndex = 0;
+    m_timesAscending = true;
+}
+
+void SampleRing::setCapacity(int capacity)
+{
+    KV_CHECK(m_length == 0 && m_data.isEmpty());
+    m_timestamps.resize(capacity);
+}
+
+void SampleRing::load(QList<TimestampMs> times, QList<QList<float>> raw, QList<QList<float>> filtered)
+{
+    const int n = int(times.size());
+    const int channels = int(raw.size());
+    KV_CHECK(n > 0 && filtered.size() == channels);
+    m_timestamps = std::move(times);
+    m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
+    m_lastValues = QList<double>(channels, std::numeric_limits<double>::quiet_NaN());
+    m_valueRanges = QList<std::optional<ValueRange>>(channels);
+    m_dataRaw = std::move(raw);
+    m_data = std::move(filtered);
+    for (int c = 0; c < channels; ++c) {
+        const QList<float>& values = m_dataRaw.at(c);
+        KV_CHECK(values.size() == n && m_data.at(c).size() == n);
+        for (const float r : values) {
+            if (std::isfinite(r))
+                updateRange(c, r, r);
+        }
+    }
+    m_rangeRecomputeIndex = 0;
+    m_length = n;
+    m_writeIndex = n - 1;
+    m_startIndex = 0;
+    checkRing();
+}
+
+void SampleRing::push(TimestampMs t)
+{
+    const bool hadSamples = m_length > 0;
+    const TimestampMs previous = hadSamples ? newestTime() : 0;
+    appendChannelArrays();
+    advance();
+    checkRing();
+    if (hadSamples && t < previous)
+        m_timesAscending = false;
+    m_timestamps[m_writeIndex] = t;
+
+    const int w = m_writeIndex;
+    for (int c = 0; c < m_data.size(); ++c) {
+        checkChannel(c);
+        const float last = float(m_lastValues.at(c));
+        m_data[c][w] = last;
+        m_dataRaw[c][w] = last;
+    }
+}
+
+void SampleRing::appendChannelArrays()
+{
+    // A channel has no value in the samples stored before it first appeared.
+    while (m_data.size() < m_lastValues.size()) {
+        m_data.append(QList<float>(m_timestamps.size(), MissingSample));
+        m_dataRaw.append(QList<float>(m_timestamps.size(), MissingSample));
+    }
+    KV_CHECK(m_data.size() == m_dataRaw.size() && m_data.size() == m_lastValues.size());
+}
+
+void SampleRing::advance()
+{
+    const int capacity = int(m_timestamps.size());
+    if (m_length == 0) {
+        m_length = 1;
+        return;
+    }
+    ++m_writeIndex;
+    if (m_length < capacity) {
+        ++m_length;
+        m_startIndex = 0;
+        return;
+    }
+    if (m_writeIndex == capacity)
+        m_writeIndex = 0;
+    if (++m_startIndex == capacity)
+        m_startIndex = 0;
+}
+
+void SampleRing::checkRing() const
+{
+    KV_CHECK(m_length >= 0 && m_length <= m_timestamps.size());
+    if (m_length == 0)
+        KV_CHECK(m_startIndex == 0 && m_writeIndex == 0);
+    else
+        KV_CHECK(m_startIndex >= 0 && m_startIndex < m_length && m_writeIndex >= 0 && m_writeIndex < m_length);
+}
+
+void SampleRing::recomputeNextRange()
+{
+    if (m_lastValues.isEmpty())
+        return;
+    if (++m_rangeRecomputeIndex >= m_lastValues.size())
+        m_rangeRecomputeIndex = 0;
+    recomputeRange(m_rangeRecomputeIndex);
+}
+
+void SampleRing::recomputeRange(int channel)
+{
+    checkChannel(channel);
+    // The held samples occupy array indexes 0 .. m_length - 1 whatever the
+    // ring's start, so the order of the walk does not matter for the extremes.
+    const auto [lo, hi] = finiteExtremes(m_data.at(channel).constData(), m_length);
+    if (lo > hi)
+        return;
+    ValueRange range{double(lo), double(hi)};
+    if (lo == hi) {
+        if (lo > 0)
+            range.min = 0;
+        else
+            range.max = 1;
+    }
+    m_valueRanges[channel] = range;
+}
+
+int SampleRing::firstAtOrAfter(TimestampMs time) const
+{
+    int lo = 0;
+    int hi = m_length;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (timeAt(mid) < time)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+std::pair<int, int> SampleRing::windowPositions(TimestampMs first, TimestampMs last) const
+{
+    // Unsorted times (a loaded file) leave every position to the caller's test.
+    if (!m_timesAscending)
+        return {0, m_length};
+    const int from = firstAtOrAfter(first);
+    const int to = last == std::numeric_limits<TimestampMs>::max() ? m_length : firstAtOrAfter(last + 1);
+    return {from, std::max(from, to)};
+}
+
+int SampleRing::nearestSample(int channel, TimestampMs time) const
+{
+    const float* values = m_data.at(channel).constData();
+    const auto hasValue = [&](int k) { return !std::isnan(values[arrayIndex(k)]); };
+
+    if (!m_timesAscending) {
+        int best = -1;
+        quint64 bestDistance = 0;
+        for (int k = 0; k < m_length; ++k) {
+            if (!hasValue(k))
+                continue;
+            const quint64 d = distance(timeAt(k), time);
+            if (best < 0 || d < bestDistance) {
+                best = k;
+                bestDistance = d;
+            }
+        }
+        return best;
+    }
+
+    // Sorted times: the nearest sample with a value is the first one at or
+    // after the time or the last one before it; of equal times the earliest.
+    const int p = firstAtOrAfter(time);
+    int after = p;
+    while (after < m_length && !hasValue(after))
+        ++after;
+    int before = p - 1;
+    while (before >= 0 && !hasValue(before))
+        --before;
+    if (before >= 0) {
+        const TimestampMs t = timeAt(before);
+        for (int k = before - 1; k >= 0 && timeAt(k) == t; --k) {
+            if (hasValue(k))
+                before = k;
+        }
+    }
+    if (before < 0)
+        return after < m_length ? after : -1;
+    if (after >= m_length)
+        return before;
+    return distance(timeAt(before), time) <= distance(timeAt(after), time) ? before : after;
+}
+
+std::pair<int, int> SampleRing::contiguousWindow(TimestampMs start, TimestampMs end) const
+{
+    int first = -1;
+    int count = 0;
+    for (int k = 0; k < m_length; ++k) {
+        const TimestampMs t = timeAt(k);
+        if (t > end)
+            break;
+        if (first < 0) {
+            if (t < start)
+                continue;
+            first = k;
+        }
+        ++count;
+    }
+    return {first < 0 ? 0 : arrayIndex(first), count};
+}

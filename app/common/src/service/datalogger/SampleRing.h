@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/InternalCheck.h"
+#include "service/datalogger/TimestampMs.h"
+#include "service/datalogger/ValueRange.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+
+// \brief The data logger's sample store: one ring of sample times shared by
+// every channel and, per channel, the raw and the low-pass filtered value of
+// each sample, the latest filtered value and the range of the values.
+//
+// A plain value type: whoever owns it provides the locking. Ring positions k
+// run from 0 (the oldest sample) to size() - 1 (the newest); the array index
+// of a position is where that sample lives in the arrays. A channel exists
+// from addChannel on; its arrays from the next stored sample until clear,
+// which drops the samples and the arrays but keeps the channels and their
+// latest values.
+class SampleRing
+{
+public:
+    static constexpr float MissingSample = std::numeric_limits<float>::quiet_NaN();
+
+    explicit SampleRing(int capacity);
+
+    [[nodiscard]] int capacity() const { return int(m_timestamps.size()); }
+    [[nodiscard]] int size() const { return m_length; }
+    [[nodiscard]] int channelCount() const { return int(m_lastValues.size()); }
+    // Channels with arrays behind them, the first channelCount() or none.
+    [[nodiscard]] int storedChannelCount() const { return int(m_data.size()); }
+    [[nodiscard]] bool timesAscending() const { return m_timesAscending; }
+
+    // A new channel without a value; returns its index.
+    int addChannel();
+    void clear();
+    // Only while empty: the next samples go into a ring of this size.
+    void setCapacity(int capacity);
+    // Replaces everything by whole arrays, oldest sample first: one raw and
+    // one filtered array per channel, each as long as times. The ranges come
+    // from the finite raw values; no channel has a latest value.
+    void load(QList<TimestampMs> times, QList<QList<float>> raw, QList<QList<float>> filtered);
+
+    // Stores a sample at time t, overwriting the oldest when full; every
+    // channel starts with its latest value, raw and filtered.
+    void push(TimestampMs t);
+    // The newest sample's value of a channel, without a filtered value.
+    void setNewestValue(int channel, float raw)
+    {
+        checkChannel(channel);
+        m_data[channel][m_writeIndex] = MissingSample;
+        m_dataRaw[channel][m_writeIndex] = raw;
+    }
+    // The newest sample's value of a channel; the filtered value becomes its
+    // latest and widens its range.
+    void setNewestValue(int channel, float raw, double filtered)
+    {
+        checkChannel(channel);
+        updateRange(channel, filtered, filtered);
+        m_data[channel][m_writeIndex] = float(filtered);
+        m_dataRaw[channel][m_writeIndex] = raw;
+        m_lastValues[channel] = filtered;
+    }
+    // Recomputes one channel's range from its held samples, one channel per
+    // call in turn, so that a range shrinks again once its extremes are gone.
+    void recomputeNextRange();
+
+    // NaN when the channel has no value.
+    [[nodiscard]] double latestValue(int channel) const
+    {
+        KV_CHECK(channel >= 0 && channel < m_lastValues.size());
+        return m_lastValues.at(channel);
+    }
+    [[nodiscard]] const std::optional<ValueRange>& range(int channel) const
+    {
+        KV_CHECK(channel >= 0 && channel < m_valueRanges.size());
+        return m_valueRanges.at(channel);
+    }
+
+    [[nodiscard]] int arrayIndex(int k) const
+    {
+        KV_CHECK(k >= 0 && k < m_length);
+        const int i = m_startIndex + k;
+        return i >= m_length ? i - m_length : i;
+    }
+    [[nodiscard]] TimestampMs timeAt(int k) const { return m_timestamps.at(arrayIndex(k)); }
+    [[nodiscard]] TimestampMs oldestTime() const { return m_timestamps.at(m_startIndex); }
+    [[nodiscard]] TimestampMs newestTime() const { return m_timestamps.at(m_writeIndex); }
+    // Filtered value of a channel at ring position k.
+    [[nodiscard]] float valueAt(int channel, int k) const { return m_data.at(channel).at(arrayIndex(k)); }
+
+    // Arrays by array index, for walks; see forEachArrayIndex.
+    [[nodiscard]] const TimestampMs* times() const { return m_timestamps.constData(); }
+    [[nodiscard]] const float* values(int channel) const { return m_data.at(channel).constData(); }
+    // The ring as stored, for writing files.
+    [[nodiscard]] const QList<TimestampMs>& timestamps() const { return m_timestamps; }
+    [[nodiscard]] const QList<QList<float>>& rawValues() const { return m_dataRaw; }
+    [[nodiscard]] int startIndex() const { return m_startIndex; }
+
+    [[nodiscard]] int firstAtOrAfter(TimestampMs time) const;
+    // Ring positions [from, to) that can hold times in first..last.
+    [[nodiscard]] std::pair<int, int> windowPositions(TimestampMs first, TimestampMs last) const;
+    // Position of the sample nearest in time where the channel has a value;
+    // the earlier wins a tie. -1 when there is none.
+    [[nodiscard]] int nearestSample(int channel, TimestampMs time) const;
+    // Contiguous in ring order, from the first sample at or after start up to
+    // the first sample after end: the array index of the first and the count.
+    [[nodiscard]] std::pair<int, int> contiguousWindow(TimestampMs start, TimestampMs end) const;
+
+    // Calls f with the array index of ring positions from..to - 1, in order.
+    template <typename F>
+    void forEachArrayIndex(int from, int to, F&& f) const
+    {
+        KV_CHECK(from >= 0 && from <= to && to <= m_length);
+        const int a = from < to ? arrayIndex(from) : 0;
+        const int count = to - from;
+        const int firstPart = std::min(count, m_length - a);
+        for (int i = a; i < a + firstPart; ++i)
+            f(i);
+        for (int i = 0; i < count - firstPart; ++i)
+            f(i);
+    }
+    // Calls f with the array index of every sample from the newest back, as
+    // long as f returns true.
+    template <typename F>
+    void forEachArrayIndexNewestFirst(F&& f) const
+    {
+        int i = m_writeIndex;
+        for (int n = 0; n < m_length; ++n) {
+            if (!f(i))
+                return;
+            if (--i < 0)
+                i += m_length;
+        }
+    }
+
+    // Internal checks of the ring and of one channel's arrays: they hold
+    // unless the ring itself is at fault, and end the program otherwise.
+    void checkRing() const;
+    void checkChannel(int channel) const
+    {
+        KV_CHECK(channel >= 0 && channel < m_data.size() && channel < m_dataRaw.size() && channel < m_lastValues.size()
+                 && channel < m_valueRanges.size());
+        KV_CHECK(m_data.at(channel).size() == m_timestamps.size()
+                 && m_dataRaw.at(channel).size() == m_timestamps.size());
+    }
+
+private:
+    void appendChannelArrays();
+    void advance();
+    void updateRange(int channel, double min, double max)
+    {
+        KV_CHECK(channel >= 0 && channel < m_valueRanges.size());
+        std::optional<ValueRange>& range = m_valueRanges[channel];
+        if (!range) {
+            range = ValueRange{min, max};
+            return;
+        }
+        range->min = std::min(range->min, min);
+        range->max = std::max(range->max, max);
+    }
+    void recomputeRange(int channel);
+
+    QList<TimestampMs> m_timestamps;
+    QList<QList<float>> m_data;
+    QList<QList<float>> m_dataRaw;
+    QList<double> m_lastValues; // per channel; NaN when none
+    QList<std::optional<ValueRange>> m_valueRanges;
+    int m_rangeRecomputeIndex = 0;
+    int m_length = 0;
+    int m_writeIndex = 0;
+    int m_startIndex = 0;
+    bool m_timesAscending = true;
+};

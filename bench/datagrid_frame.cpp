@@ -1,0 +1,154 @@
+// The grid page at work: per iteration one batch of 48 channel values into
+// RealtimeChannelData and one frame of a page showing 48 gauges (6 rows by 8
+// columns) on those channels, rendered by Qt Quick's software renderer into
+// an image, against the same batch and frame of a page without grids.
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "BenchApplication.h"
+#include "QmlTypes.h"
+#include "VehicleSimulator.h"
+#include "constants.pb.h"
+#include "messages_vireloop.pb.h"
+#include "presenter/config/ConfigurationPresenter.h"
+#include "presenter/live/RealtimeChannelData.h"
+#include "service/channels/ChannelManager.h"
+
+namespace {
+
+constexpr int kRows = 6;
+constexpr int kColumns = 8;
+constexpr int kChannels = kRows * kColumns;
+
+// A window with a DataGridView over its own presenter, catalogue and value
+// store; with gauges, one group whose grid shows the 48 channels.
+struct GridPage
+{
+    explicit GridPage(bool withGauges)
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
+        QFile::copy(QStringLiteral(VIRELOOP_CHANNELS_DB), dir.filePath("channels.db"));
+        channels.setChannelsDatabaseFilePath(dir.filePath("channels.db"));
+        channels.setPreferencesDatabaseFilePath(dir.filePath("prefs.db"));
+        channels.loadFixedChannelsFromDatabaseFile();
+        config.setBinaryClientConfiguration(std::make_shared<api::VireloopClientConfig>());
+        if (withGauges)
+            makeGrid();
+        registerQmlTypes();
+
+        engine.addImportPath(QStringLiteral("qrc:/modules"));
+        engine.rootContext()->setContextProperty(QStringLiteral("config"), &config);
+        engine.rootContext()->setContextProperty(QStringLiteral("channelManager"), &channels);
+        engine.rootContext()->setContextProperty(QStringLiteral("realtimeChannelData"), &values);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport \"qrc:/qml/views\"\nDataGridView {}\n", QUrl());
+        page.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!page)
+            qFatal("%s", qPrintable(component.errorString()));
+        window.resize(1280, 720);
+        page->setParentItem(window.contentItem());
+        page->setSize(window.size());
+        window.show();
+        feed();
+        window.grabWindow();
+    }
+
+    void makeGrid()
+    {
+        using Cmd = ConfigurationCommand::Cmd;
+        const auto modify = [&](Cmd cmd, const QString& path, const QVariant& value = {}) {
+            config.modify(cmd, path, value, ConfigurationPresenter::Client);
+        };
+        const QString grid = QStringLiteral("gridGroups[0].gridViews[0]");
+        modify(Cmd::Append, QStringLiteral("gridGroups"));
+        modify(Cmd::Resize, QStringLiteral("gridGroups[0].gridViews"), 1);
+        modify(Cmd::Edit, grid + QStringLiteral(".rows"), kRows);
+        modify(Cmd::Edit, grid + QStringLiteral(".columns"), kColumns);
+        modify(Cmd::Resize, grid + QStringLiteral(".components"), kChannels);
+        for (int i = 0; i < kChannels; ++i)
+            modify(Cmd::Edit, grid + QStringLiteral(".components[%1].numericalConfig.channelId").arg(i), ids.at(i));
+    }
+
+    // Every channel once with a new value.
+    void feed()
+    {
+        ++step;
+        QList<std::pair<KorvanId, QVariant>> batch;
+        batch.reserve(kChannels);
+        for (int i = 0; i < kChannels; ++i)
+            batch.append({KorvanId(ids.at(i)), QVariant(100.0 * std::sin(0.01 * step + i))});
+        values.realtimeChannelValuesUpdate(qulonglong(step), batch);
+    }
+
+    // Kept until exit, like the application: Qt Quick's render loop is gone
+    // by the time static objects are destroyed.
+    template <bool WithGauges>
+    static GridPage& instance()
+    {
+        static GridPage* page = new GridPage(WithGauges);
+        return *page;
+    }
+
+    // Before every other member: they need the application.
+    struct Application
+    {
+        Application()
+        {
+            bench::ensureApplication();
+            static const bool software = [] {
+                QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+                return true;
+            }();
+            Q_UNUSED(software)
+        }
+    } application;
+    QTemporaryDir dir;
+    ChannelManager channels{QString(), QStringLiteral("en")};
+    ConfigurationPresenter config{&channels, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor()};
+    RealtimeChannelData values{&channels};
+    const QList<quint32> ids = sim::VehicleSimulator(kChannels).channelIds();
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> page;
+    int step = 0;
+};
+
+template <bool WithGauges>
+void runFrames(benchmark::State& state)
+{
+    GridPage& page = GridPage::instance<WithGauges>();
+    for (auto _ : state) {
+        page.feed();
+        QImage frame = page.window.grabWindow();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    // The share of the 40 ms between two throttle ticks at 25 Hz.
+    state.counters["shareOf40ms"] = benchmark::Counter(double(state.iterations()) * 0.040,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_GridFrameEmptyPage(benchmark::State& state)
+{
+    runFrames<false>(state);
+}
+BENCHMARK(BM_GridFrameEmptyPage)->Unit(benchmark::kMillisecond);
+
+void BM_GridFrame48Gauges(benchmark::State& state)
+{
+    runFrames<true>(state);
+}
+BENCHMARK(BM_GridFrame48Gauges)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,123 @@
+import QtQuick
+import Korvan 1.0
+import Korvan.UIComponents 1.0
+
+// The live value of one channel under a header with its name and units.
+// With a path it is configurable: hovering shows an edit button.
+Rectangle {
+    id: gauge
+
+    property int channelId: 0
+    property string path: ""
+    property int uiLayer: 1
+    property bool dynamicFontSize: false
+    property bool showUnits: false
+
+    readonly property bool configurable: path.length > 0
+    readonly property alias valueModel: valueModel
+    readonly property alias headerText: nameText
+    readonly property alias valueText: value
+    readonly property alias editButton: editButton
+    readonly property alias settings: settings
+    readonly property real headerFontSize: !dynamicFontSize ? 24 : width > height ? height * 0.3 : width * 0.15
+    readonly property real valueFontSize: dynamicFontSize ? height * 0.5 : 48
+
+    property bool _showEdit: false
+
+    implicitHeight: 100
+    implicitWidth: implicitHeight * 3
+    color: _showEdit ? Style.colorLayers[uiLayer + 1] : "transparent"
+
+    RealtimeChannelValueModel {
+        id: valueModel
+        realTimeDataSource: typeof realtimeChannelData !== "undefined" ? realtimeChannelData : null
+        channelId: gauge.channelId
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+        onContainsMouseChanged: gauge._showEdit = containsMouse && gauge.configurable
+    }
+
+    Rectangle {
+        id: header
+        width: parent.width
+        height: 40
+        color: Style.colorLayers[gauge.uiLayer]
+
+        KvText {
+            id: nameText
+            anchors.left: parent.left
+            anchors.right: unitsText.left
+            anchors.leftMargin: Style.dimensionPadding
+            anchors.rightMargin: Style.dimensionPadding
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 6
+            font.pixelSize: gauge.headerFontSize
+
+            ChannelProperty on text {
+                channelId: gauge.channelId
+                property: ChannelProperty.Name
+            }
+        }
+        KvText {
+            id: unitsText
+            objectName: "gaugeUnits"
+            anchors.right: parent.right
+            anchors.rightMargin: Style.dimensionPadding
+            width: Math.min(implicitWidth, parent.width / 2)
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: Text.AlignRight
+            opacity: 0.5
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 6
+            font.pixelSize: gauge.headerFontSize
+            text: valueModel.units
+        }
+    }
+
+    KvText {
+        id: value
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: Style.dimensionPadding
+        horizontalAlignment: Text.AlignRight
+        verticalAlignment: Text.AlignVCenter
+        font.family: "Jetbrains Mono"
+        font.bold: true
+        font.pixelSize: gauge.valueFontSize
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 6
+        text: !valueModel.valid ? "-"
+                                : gauge.showUnits ? valueModel.displayValue + " " + valueModel.units
+                                                  : valueModel.displayValue
+    }
+
+    KvFontIconButton {
+        id: editButton
+        objectName: "gaugeEditButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 4
+        width: 40
+        height: 40
+        visible: gauge._showEdit
+        codePoint: FontIcons.edit
+        focusPolicy: Qt.NoFocus
+        onClicked: settings.open()
+    }
+
+    NumericalGaugeSettings {
+        id: settings
+        path: gauge.path
+        onClosed: gauge._showEdit = false
+    }
+}

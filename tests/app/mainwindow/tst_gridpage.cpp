@@ -1,0 +1,116 @@
+// The grid page of the main window as a person uses it: a grid of gauges in
+// the client layout, connect from the File menu to the local telemetry
+// service, and every gauge shows its channel's value as the catalogue
+// formats it.
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "Startup.h"
+#include "TestEnvironment.h"
+
+using namespace mainwindow;
+
+namespace {
+
+constexpr int Rows = 3;
+constexpr int Columns = 4;
+
+// A group with one grid of Rows by Columns gauges on the given channels.
+void makeGrid(ConfigurationPresenter& config, const QList<quint32>& channels)
+{
+    using Cmd = ConfigurationCommand::Cmd;
+    const auto modify = [&](Cmd cmd, const QString& path, const QVariant& value = {}) {
+        config.modify(cmd, path, value, ConfigurationPresenter::Client);
+    };
+    modify(Cmd::Append, QStringLiteral("gridGroups"));
+    modify(Cmd::Edit, QStringLiteral("gridGroups[0].name"), QStringLiteral("Vehicle"));
+    modify(Cmd::Resize, QStringLiteral("gridGroups[0].gridViews"), 1);
+    const QString grid = QStringLiteral("gridGroups[0].gridViews[0]");
+    modify(Cmd::Edit, grid + QStringLiteral(".name"), QStringLiteral("Engine"));
+    modify(Cmd::Edit, grid + QStringLiteral(".rows"), Rows);
+    modify(Cmd::Edit, grid + QStringLiteral(".columns"), Columns);
+    modify(Cmd::Resize, grid + QStringLiteral(".components"), Rows * Columns);
+    for (int i = 0; i < Rows * Columns; ++i)
+        modify(Cmd::Edit, grid + QStringLiteral(".components[%1].numericalConfig.channelId").arg(i), channels.at(i));
+}
+
+} // namespace
+
+class TstGridPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        startup::setIdentity();
+        startup::loadFonts();
+    }
+
+    void gaugesShowLiveValues()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml")));
+        sim::TelemetryService::Options options;
+        options.channels = Rows * Columns;
+        MainWindowFixture app(options);
+        QVERIFY2(app.listening, qPrintable(app.service.errorString()));
+        QVERIFY(app.channelManager.ready());
+        const QList<quint32> channels = sim::VehicleSimulator(options.channels).channelIds();
+        makeGrid(app.config, channels);
+        app.settings.set_windowType0(QStringLiteral("grid"));
+        app.settings.set_liveDrawerClosed(true);
+
+        KvQuickView* window = app.open();
+        QVERIFY(window);
+        QObject* scene = window->rootObject();
+        auto* view = scene->findChild<QQuickItem*>(QStringLiteral("DataGridView"));
+        QVERIFY(view);
+        QTRY_VERIFY(child(view, "grid"));
+        QObject* cells = child(child(view, "grid"), "cells");
+        QTRY_COMPARE(cells->property("count").toInt(), Rows * Columns);
+        QList<QObject*> gauges;
+        for (int i = 0; i < Rows * Columns; ++i) {
+            QObject* gauge = child(child(containerItem(cells, i), "component"), "item");
+            QTRY_VERIFY(gauge = child(child(containerItem(cells, i), "component"), "item"));
+            QCOMPARE(child(gauge, "valueText")->property("text").toString(), QStringLiteral("-"));
+            gauges.append(gauge);
+        }
+
+        // File > Connect.
+        QObject* mainMenu = child(scene, "mainMenu");
+        click(window, containerItem(child(mainMenu, "menuBar"), 0));
+        QObject* fileMenu = child(mainMenu, "fileMenu");
+        QTRY_VERIFY(fileMenu->property("opened").toBool());
+        QSignalSpy connected(&app.telemetry, &TelemetryClient::connectedChanged);
+        click(window, containerItem(fileMenu, 0));
+        QVERIFY(connected.wait(10000));
+
+        // Every gauge gets a value; with the stream held, each shows the
+        // catalogue's text for its channel's latest value.
+        for (QObject* gauge : std::as_const(gauges))
+            QTRY_VERIFY_WITH_TIMEOUT(child(gauge, "valueModel")->property("valid").toBool(), 10000);
+        app.service.setPaused(true);
+        for (int i = 0; i < Rows * Columns; ++i) {
+            QObject* gauge = gauges.at(i);
+            const quint32 id = channels.at(i);
+            QCOMPARE(gauge->property("channelId").toUInt(), id);
+            QCOMPARE(child(gauge, "headerText")->property("text").toString(), app.channelManager.name(id));
+            QTRY_COMPARE(child(gauge, "valueText")->property("text").toString(),
+                         app.channelManager.displayValue(id, child(gauge, "valueModel")->property("value")));
+            QVERIFY(child(gauge, "valueText")->property("text").toString() != QStringLiteral("-"));
+        }
+
+        // The README's picture of the page.
+        QTest::mouseMove(window, QPoint(window->width() / 2, 70));
+        QTRY_VERIFY(!window->grabWindow().isNull());
+        QVERIFY(window->grabWindow().save(QStringLiteral(VIRELOOP_SCREENSHOT)));
+
+        app.telemetry.disconnect();
+        QTRY_VERIFY(!app.telemetry.connected());
+    }
+};
+
+VIRELOOP_TEST_MAIN(TstGridPage)
+#include "tst_gridpage.moc"

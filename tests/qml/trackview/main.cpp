@@ -1,0 +1,11 @@
+#include <QtQuickTest>
+
+#include "ChannelFeed.h"
+#include "TestEnvironment.h"
+
+int main(int argc, char** argv)
+{
+    vireloop::test::prepareEnvironment();
+    ChannelFeed feed;
+    return quick_test_main_with_setup(argc, argv, "trackview", QUICK_TEST_SOURCE_DIR, &feed);
+}
