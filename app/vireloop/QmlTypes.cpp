@@ -9,9 +9,15 @@
 #include "presenter/channels/BossModelFilter.h"
 #include "presenter/channels/ChannelPreferencesPresenter.h"
 #include "presenter/channels/ChannelProperty.h"
+#include "presenter/config/ConfigChannelListModel.h"
+#include "presenter/config/ConfigEnumListModel.h"
+#include "presenter/config/ConfigFieldListModel.h"
 #include "presenter/config/ConfigListModel.h"
 #include "presenter/config/ConfigMapModel.h"
 #include "presenter/config/ConfigModel.h"
+#include "presenter/config/ConfigTableAxisModel.h"
+#include "presenter/config/ConfigTableModel.h"
+#include "presenter/config/ConfigVariantListModel.h"
 #include "presenter/config/ConfigurationCommand.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/live/RealtimeChannelValueModel.h"
@@ -23,6 +29,7 @@
 #include "service/channels/ChannelProperties.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
+#include "view/highlighter/HighlighterWrapper.h"
 #include "view/surfaceplot/TableSurfacePlot.h"
 
 namespace {
@@ -43,6 +50,7 @@ void registerQmlTypes()
     qmlRegisterType<BossModelFilter>(kUri, 1, 0, "BossModelFilter");
     qmlRegisterType<RealtimeChannelValueModel>(kUri, 1, 0, "RealtimeChannelValueModel");
     qmlRegisterType<StaticPlotPresenter>(kUri, 1, 0, "StaticPlotPresenter");
+    qmlRegisterType<ConfigTableAxisModel>(kUri, 1, 0, "ConfigTableAxisModel");
     qmlRegisterType<GpxFileParser>(kUri, 1, 0, "GpxFileParser");
     qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, kUri, 1, 0, "ConfigurationCommand",
                                      QString());
@@ -63,10 +71,17 @@ void registerQmlTypes()
         QJSEngine::setObjectOwnership(&toasts, QJSEngine::CppOwnership);
         return &toasts;
     });
+    qmlRegisterType<ConfigChannelListModel>(kUri, 1, 0, "ConfigChannelListModel");
+    qmlRegisterType<ConfigEnumListModel>(kUri, 1, 0, "ConfigEnumListModel");
     qmlRegisterType<ConfigListModel>(kUri, 1, 0, "ConfigListModel");
     qmlRegisterType<ConfigMapModel>(kUri, 1, 0, "ConfigMapModel");
+    qmlRegisterType<ConfigFieldListModel>(kUri, 1, 0, "ConfigFieldListModel");
     qmlRegisterType<ConfigModel>(kUri, 1, 0, "ConfigModel");
+    qmlRegisterType<ConfigTableModel>(kUri, 1, 0, "ConfigTableModel");
+    qmlRegisterType<ConfigVariantListModel>(kUri, 1, 0, "ConfigVariantListModel");
     qmlRegisterUncreatableType<ConfigurationPresenter>(kUri, 1, 0, "ConfigurationPresenter", kCannotCreate);
+    // The maths view's expression highlighter, outside the table.
+    qmlRegisterType<HighlighterWrapper>(kUri, 1, 0, "ExprHighlighter");
     qmlRegisterSingletonType<DataLoggerRules>(kUri, 1, 0, "DataLoggerRules", [](QQmlEngine*, QJSEngine*) -> QObject* {
         DataLoggerRules& rules = DataLoggerRules::instance();
         QJSEngine::setObjectOwnership(&rules, QJSEngine::CppOwnership);

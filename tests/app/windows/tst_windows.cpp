@@ -202,6 +202,8 @@ private slots:
         const QList<const char*> table{"BossModelFilter",
                                        "RealtimeChannelValueModel",
                                        "StaticPlotPresenter",
+                                       "ConfigTableAxisModel",
+                                       "GpxFileParser",
                                        "ConfigurationCommand",
                                        "DataLoggerPresenter",
                                        "PlotDataSource",
@@ -213,10 +215,16 @@ private slots:
                                        "TableSurfacePlot",
                                        "ChannelProperty",
                                        "ToastManager",
+                                       "ConfigChannelListModel",
+                                       "ConfigEnumListModel",
                                        "ConfigListModel",
                                        "ConfigMapModel",
+                                       "ConfigFieldListModel",
                                        "ConfigModel",
-                                       "ConfigurationPresenter"};
+                                       "ConfigTableModel",
+                                       "ConfigVariantListModel",
+                                       "ConfigurationPresenter",
+                                       "ExprHighlighter"};
         int previous = -1;
         for (const char* name : table) {
             const int id = qmlTypeId("Korvan", 1, 0, name);
@@ -250,6 +258,26 @@ private slots:
         if (reason.isEmpty())
             QVERIFY2(error.contains(QStringLiteral("not creatable")) || error.endsWith(QStringLiteral(": ")),
                      qPrintable(error));
+    }
+
+    void creatableModels_data()
+    {
+        QTest::addColumn<QString>("type");
+        for (const char* name :
+             {"ConfigTableAxisModel", "ConfigChannelListModel", "ConfigEnumListModel", "ConfigFieldListModel",
+              "ConfigTableModel", "ConfigVariantListModel", "ExprHighlighter"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // A scene creates each without a root or path.
+    void creatableModels()
+    {
+        QFETCH(QString, type);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Korvan 1.0\n%1 {}").arg(type).toUtf8(), QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
     }
 
     void commandValuesReachQml()

@@ -64,8 +64,13 @@ void ConfigListModel::resolvePath()
 void ConfigListModel::buildRoleNames()
 {
     m_roleNames.clear();
-    if (!m_field)
-        return;
+    if (m_field)
+        addRoleNames();
+    roleTableRebuilt();
+}
+
+void ConfigListModel::addRoleNames()
+{
     m_roleNames.insert(PathRole, "path");
     m_roleNames.insert(ModelDataRole, "modelData");
     if (m_field->cpp_type() != FD::CPPTYPE_MESSAGE)
@@ -153,7 +158,12 @@ void ConfigListModel::emitAllRowsChanged(const QList<int>& roles)
 {
     const int n = rowCount();
     if (n > 0)
-        emit QAbstractItemModel::dataChanged(index(0), index(n - 1), roles);
+        emitRowsChanged(0, n - 1, roles);
+}
+
+void ConfigListModel::emitRowsChanged(int first, int last, const QList<int>& roles)
+{
+    emit dataChanged(index(first), index(last), announcedRoles(roles));
 }
 
 namespace {
@@ -243,6 +253,6 @@ void ConfigListModel::rootDataChanged(QString path)
     if (role < 0 || roleName.isEmpty() || row >= n)
         emitAllRowsChanged({});
     else
-        emit QAbstractItemModel::dataChanged(index(row), index(row), {role});
+        emitRowsChanged(row, row, {role});
     set_length(rowCount());
 }

@@ -41,6 +41,13 @@ public slots:
 signals:
     void rootChanged(ConfigRoot* root);
 
+protected:
+    // The roles that a change of the element roles `roles` announces; a
+    // subclass with roles of its own maps them here.
+    [[nodiscard]] virtual QList<int> announcedRoles(const QList<int>& roles) const { return roles; }
+    // Runs after every rebuild of the element role table.
+    virtual void roleTableRebuilt() {}
+
 private slots:
     void rootBeginInsertRows(QString path, int first, int last);
     void rootEndInsertRows(QString path);
@@ -51,9 +58,11 @@ private slots:
 private:
     void resolvePath();
     void buildRoleNames();
+    void addRoleNames();
     [[nodiscard]] int relationTo(const QString& path) const;
     [[nodiscard]] QVariant fieldValue(int row, const QString& roleName, bool flattened) const;
     void emitAllRowsChanged(const QList<int>& roles);
+    void emitRowsChanged(int first, int last, const QList<int>& roles);
 
     ConfigRoot* m_root = nullptr;
     google::protobuf::Message* m_message = nullptr;

@@ -4,6 +4,7 @@
 #include "ConfigTransfer.h"
 #include "DocumentPaths.h"
 #include "ProtobufReflection.h"
+#include "TableLimits.h"
 #include "UndoHistory.h"
 
 #include "messages.pb.h"
@@ -27,7 +28,7 @@ namespace {
 
 // A request for more elements than this is refused rather than allocated.
 constexpr int kMaxListSize = 100000;
-constexpr int kMaxTableDimension = 1024;
+constexpr int kMaxTableDimension = tablelimits::kMaxDimension;
 
 QString joinPath(const QString& parent, const QString& name)
 {
