@@ -150,7 +150,19 @@ bool forEachLine(const QString& path, Visit visit)
         qWarning() << "Cannot open DBC file:" << path;
         return false;
     }
-    const QByteArray bytes = file.read(DbcFile::kMaxFileBytes + 1);
+    // In pieces, so that neither a small file nor an endless device costs more
+    // than the limit.
+    QByteArray bytes;
+    while (bytes.size() <= DbcFile::kMaxFileBytes) {
+        const QByteArray piece = file.read(1024 * 1024);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        qWarning() << "Cannot read DBC file:" << path << file.errorString();
+        return false;
+    }
     if (bytes.size() > DbcFile::kMaxFileBytes) {
         qWarning() << "DBC file larger than" << DbcFile::kMaxFileBytes << "bytes:" << path;
         return false;
