@@ -378,19 +378,6 @@ private slots:
         QVERIFY(presenter.last.get() != doc.get()); // a copy after a command
     }
 
-    void dbcPlaceholders()
-    {
-        ConfigurationPresenter presenter(nullptr, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor());
-        auto doc = fromText<cfgtest::DeviceConfig>(kThreeLayers);
-        presenter.setBinaryConfiguration(doc);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^DBC import is not available yet"));
-        presenter.modify(Cmd::DBCImport, QStringLiteral("layers"), QStringLiteral("file:///tmp/x.dbc"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^DBC export is not available yet"));
-        presenter.modify(Cmd::DBCExport, QStringLiteral("layers[0]"), QStringLiteral("file:///tmp/x.dbc"));
-        QCOMPARE(doc->layers_size(), 3);
-        QCOMPARE(doc->iteration(), 2u);
-    }
-
     void qmlChoosesTheDocumentByType()
     {
         qmlRegisterUncreatableType<ConfigurationPresenter>("Korvan", 1, 0, "ConfigurationPresenter", QString());

@@ -2,6 +2,7 @@
 
 #include "ConfigRoot.h"
 #include "ConfigTransfer.h"
+#include "DbcFile.h"
 #include "DocumentPaths.h"
 #include "ProtobufReflection.h"
 #include "TableLimits.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace gp = google::protobuf;
@@ -127,7 +129,9 @@ void resizeList(List* list, int count)
 
 } // namespace
 
-ConfigurationCommands::ConfigurationCommands(UndoHistory& history) : m_history(history)
+ConfigurationCommands::ConfigurationCommands(UndoHistory& history, ChannelManagerCommon* catalogue)
+    : m_history(history)
+    , m_catalogue(catalogue)
 {}
 
 bool ConfigurationCommands::run(ConfigRoot* root, const QString& undoTag, Cmd cmd, const QString& path,
@@ -440,14 +444,105 @@ void ConfigurationCommands::recursiveOverwrite(ConfigRoot* root, const QString& 
     dropUndoPathsBelow(root, destinationPath);
 }
 
-void ConfigurationCommands::dbcExport(ConfigRoot*, const QString& path, const QVariant&)
+void ConfigurationCommands::dbcExport(ConfigRoot* root, const QString& path, const QVariant& value)
 {
-    qWarning() << "DBC export is not available yet:" << path;
+    const gp::Message* message = pr::resolve(root->mountedMessage(), path);
+    if (!message) {
+        qWarning() << "Invalid path" << path;
+        return;
+    }
+    const QString url = value.toString();
+    if (const auto* tx = dynamic_cast<const api::CanTxMessageGroup*>(message)) {
+        if (DbcFile::exportTxGroup(*tx, url, m_catalogue))
+            qInfo() << "Successfully exported CAN Tx data set to DBC format:" << url;
+        else
+            qWarning() << "Failed to export CAN Tx data set to DBC format:" << url;
+    } else if (const auto* rx = dynamic_cast<const api::CanRxMessageGroup*>(message)) {
+        if (DbcFile::exportRxGroup(*rx, url, m_catalogue))
+            qInfo() << "Successfully exported CAN Rx data set to DBC format:" << url;
+        else
+            qWarning() << "Failed to export CAN Rx data set to DBC format:" << url;
+    } else {
+        qWarning() << "Unsupported message type for DBC export:" << QString::fromStdString(message->GetTypeName());
+    }
 }
 
-void ConfigurationCommands::dbcImport(ConfigRoot*, const QString& path, const QVariant&)
+namespace {
+// The first identifier after every enumeration of `parent`, 1 for other parents.
+quint32 firstFreeEnumId(const gp::Message& parent)
 {
-    qWarning() << "DBC import is not available yet:" << path;
+    const auto* enums = dynamic_cast<const api::UserEnums*>(&parent);
+    if (!enums)
+        return 1;
+    quint32 largest = 0;
+    for (const api::UserEnum& e : enums->enums())
+        largest = std::max(largest, e.id());
+    // An identifier above every enumeration's bits gives an empty import.
+    return largest == std::numeric_limits<quint32>::max() ? largest : largest + 1;
+}
+} // namespace
+
+void ConfigurationCommands::dbcImport(ConfigRoot* root, const QString& path, const QVariant& value)
+{
+    const QString text = value.toString();
+    const QString fileName = text.startsWith(QLatin1String("file://")) ? QUrl(text).toLocalFile() : text;
+    if (fileName.isEmpty()) {
+        qWarning() << "Invalid filename for DBC import:" << text;
+        return;
+    }
+    const pr::PathSplit split = pr::splitLeaf(path);
+    gp::Message* parent = pr::resolve(root->mountedMessage(), split.parent);
+    if (!parent) {
+        qWarning() << "Invalid base path for DBC import:" << split.parent;
+        return;
+    }
+    const FD* field = fieldByName(*parent, split.leaf);
+    if (!isRepeatedMessage(field)) {
+        qWarning() << "Field" << split.leaf << "is not a repeated field";
+        return;
+    }
+    const gp::Reflection* r = parent->GetReflection();
+    const int n = r->FieldSize(*parent, field);
+    const auto append = [&](const gp::Message& element) { r->AddMessage(parent, field)->CopyFrom(element); };
+
+    if (split.leaf.compare(QLatin1String("enums"), Qt::CaseInsensitive) == 0) {
+        const quint32 firstId = firstFreeEnumId(*parent);
+        const api::UserEnums enums = DbcFile::importEnums(fileName, firstId);
+        const int k = enums.enums_size();
+        if (k == 0) {
+            qWarning() << "No enums found in DBC file:" << fileName;
+            return;
+        }
+        if (field->message_type() != api::UserEnum::descriptor() || n > kMaxListSize - k)
+            return;
+        emit root->beginInsertRows(path, n, n + k - 1);
+        for (const api::UserEnum& e : enums.enums())
+            append(e);
+        emit root->endInsertRows(path);
+        qInfo() << "Successfully imported" << k << "enums from DBC file:" << fileName << "(starting from ID" << firstId
+                << ")";
+        return;
+    }
+
+    const bool tx = split.leaf.contains(QLatin1String("tx"), Qt::CaseInsensitive)
+        || split.leaf.contains(QLatin1String("transmit"), Qt::CaseInsensitive);
+    std::shared_ptr<gp::Message> group;
+    if (tx)
+        group = DbcFile::importTxGroup(fileName, m_catalogue, {});
+    else
+        group = DbcFile::importRxGroup(fileName, m_catalogue, {});
+    if (!group) {
+        qWarning() << (tx ? "Failed to import DBC file as TX:" : "Failed to import DBC file as RX:") << fileName;
+        return;
+    }
+    if (field->message_type() != group->GetDescriptor() || n >= kMaxListSize)
+        return;
+    emit root->beginInsertRows(path, n, n);
+    append(*group);
+    emit root->endInsertRows(path);
+    qInfo() << (tx ? "Successfully imported DBC file as new Tx message group:"
+                   : "Successfully imported DBC file as new Rx message group:")
+            << fileName;
 }
 
 // --- clipboard and part files -------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+class ChannelManagerCommon;
 class ConfigRoot;
 class UndoHistory;
 
@@ -25,7 +26,8 @@ class Table;
 class ConfigurationCommands
 {
 public:
-    explicit ConfigurationCommands(UndoHistory& history);
+    // The catalogue names and scales the signals of DBC transfers; may be null.
+    ConfigurationCommands(UndoHistory& history, ChannelManagerCommon* catalogue);
 
     // Runs `cmd` on the mounted document of `root`. Edits are recorded under
     // `undoTag` unless this is a replay. False for no command and for an edit
@@ -55,4 +57,5 @@ private:
     void dropUndoPathsBelow(ConfigRoot* root, const QString& messagePath);
 
     UndoHistory& m_history;
+    ChannelManagerCommon* m_catalogue = nullptr;
 };

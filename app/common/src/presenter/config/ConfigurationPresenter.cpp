@@ -6,6 +6,7 @@
 #include "DocumentPaths.h"
 #include "MessageFile.h"
 #include "ProtobufReflection.h"
+#include "service/channels/ChannelManager.h"
 
 #include "messages.pb.h"
 
@@ -21,11 +22,11 @@ using FD = gp::FieldDescriptor;
 using Cmd = ConfigurationCommand::Cmd;
 using documentpaths::deepCopy;
 
-ConfigurationPresenter::ConfigurationPresenter(ChannelManager* /*channels*/, QString packageName,
+ConfigurationPresenter::ConfigurationPresenter(ChannelManager* channels, QString packageName,
                                                const gp::EnumDescriptor* enumAnchor)
     : m_packageName(std::move(packageName))
     , m_enumAnchor(enumAnchor)
-    , m_commands(std::make_unique<ConfigurationCommands>(m_history))
+    , m_commands(std::make_unique<ConfigurationCommands>(m_history, channels))
     , m_userChannels(std::make_shared<api::Channels>())
     , m_userEnums(std::make_shared<api::UserEnums>())
     , m_enumAssociations(std::make_shared<api::EnumAssociations>())

@@ -52,7 +52,7 @@ public:
     // this type.
     Q_ENUMS(ConfigTypes::ConfigType)
 
-    // The channel manager is not used; the parameter stays for the callers.
+    // The channel catalogue (may be null) names the signals of DBC transfers.
     ConfigurationPresenter(ChannelManager* channels, QString packageName,
                            const google::protobuf::EnumDescriptor* enumAnchor);
     ~ConfigurationPresenter() override;
