@@ -169,6 +169,9 @@ Item {
             compare(picker.configType, ConfigurationPresenter.Client)
 
             const rpm = testSetup.channelIds().rpm
+            // The asynchronous content lays the picker out after it exists.
+            tryVerify(() => picker.width > 260 && picker.height > 0)
+            waitForItemPolished(picker)
             const target = picker.mapToItem(root, 250, picker.height / 2)
             liveRow.draggedChannelID = rpm
             liveRow.x = 900
