@@ -102,6 +102,8 @@ GpuTimePlot {
         anchors.centerIn: undefined
         x: Math.round((timePlot.width - width) / 2)
         y: Math.round((timePlot.height - height) / 2)
+        // Centred on the plot, but kept inside the window.
+        margins: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         onClosed: timePlot.settingsChanged()
     }
