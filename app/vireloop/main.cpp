@@ -36,11 +36,13 @@
 #include "service/channels/ChannelManager.h"
 #include "service/datalogger/DataLogger.h"
 #include "view/TranslationLoader.h"
+#include "view/colorpicker/ColorPickerTypes.h"
 
 int main(int argc, char** argv)
 {
     startup::prepareProcess();
     QApplication app(argc, argv);
+    registerColorPickerTypes();
     startup::setIdentity();
     std::unique_ptr<korvan::CommandLineParser> parser = korvan::createCommandLineParser(&app);
     startup::setSurfaceFormat();

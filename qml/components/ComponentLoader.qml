@@ -10,8 +10,10 @@ Loader {
     required property string path
     property int uiLayer: 1
     property bool dynamicFontSize: false
-    // The item for time plot components; without one they show nothing.
-    property Component timePlotComponent: null
+    // The item for time plot components.
+    property Component timePlotComponent: Component {
+        TimePlotComponent {}
+    }
 
     readonly property var _config: typeof config !== "undefined" ? config : null
     readonly property bool _valid: componentModel.valid && componentModel.data !== null

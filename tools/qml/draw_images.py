@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the window-button images, the arrow buttons and the application icon
-as PNG files.
+"""Draws the window-button images, the arrow buttons, the application icon and
+the colour picker's checkerboard tile as PNG files.
 
 usage: draw_images.py OUTPUT_FOLDER
 """
@@ -98,6 +98,13 @@ def main():
     }
     for name, points in arrows.items():
         draw(os.path.join(out, f"button-arrow-{name}.png"), 28, [(polygon(points), white)])
+    # Drawn under translucent colours: 8-pixel squares, light and mid grey.
+    tile = [0] * (16 * 16 * 4)
+    for y in range(16):
+        for x in range(16):
+            grey = 255 if (x // 8 + y // 8) % 2 == 0 else 204
+            tile[(y * 16 + x) * 4:(y * 16 + x + 1) * 4] = [grey, grey, grey, 255]
+    write_png(os.path.join(out, "alphaBackground.png"), 16, 16, tile)
     draw(os.path.join(out, "vireloop-icon.png"), 64, [
         (disc(32, 32, 31), (8, 8, 8, 255)),
         (ring(32, 32, 22, 7), (0, 128, 255, 255)),

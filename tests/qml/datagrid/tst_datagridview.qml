@@ -270,9 +270,10 @@ Item {
             // A sliding plot shows nothing.
             compare(view.grid.cells.itemAt(2).component.item, null)
 
-            // A time plot takes the component given for it.
+            // A time plot shows the logging pages' plot, or the component given for it.
             modify(ConfigurationCommand.Edit, component + ".type", 7)
-            compare(loader.item, null)
+            verify(loader.item !== null && loader.item.plot !== undefined)
+            compare(loader.item.path, component + ".timePlot")
             loader.timePlotComponent = timePlotStandIn
             verify(loader.item !== null)
             compare([loader.item.channelId1, loader.item.channelId8], [0, 0])

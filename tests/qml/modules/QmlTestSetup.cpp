@@ -13,7 +13,10 @@
 #include "presenter/channels/ChannelProperty.h"
 #include "presenter/config/ConfigListModel.h"
 #include "presenter/live/RealtimeChannelValueModel.h"
+#include "presenter/shell/ColorValue.h"
 #include "presenter/shell/ToastManager.h"
+#include "view/colorpicker/ColorPickerTypes.h"
+#include "view/gpuplot/GpuTimePlot.h"
 #include "StandInChannelManager.h"
 #include "StandInConfigModel.h"
 
@@ -111,6 +114,9 @@ void QmlTestSetup::applicationAvailable()
     qmlRegisterType<RealtimeChannelValueModel>("Korvan", 1, 0, "RealtimeChannelValueModel");
     qmlRegisterType<ChannelProperty>("Korvan", 1, 0, "ChannelProperty");
     qmlRegisterType<GpxFileParser>("Korvan", 1, 0, "GpxFileParser");
+    qmlRegisterType<GpuTimePlot>("Korvan", 1, 0, "GpuTimePlot");
+    qmlRegisterType<ColorValue>("Korvan", 1, 0, "ColorValue");
+    registerColorPickerTypes();
     qmlRegisterUncreatableType<RecordingConfig>("Korvan", 1, 0, "ConfigurationPresenter", QString());
     qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0, "ConfigurationCommand",
                                      QString());

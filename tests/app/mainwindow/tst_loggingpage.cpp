@@ -1,0 +1,159 @@
+// The logging page of the main window as a person uses it: a page of three
+// time plots on the simulator's channels in the client layout, the plots
+// page chosen from the View menu, a connection from the File menu, and every
+// plot drawing its channels' traces.
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "MenuDriver.h"
+#include "Startup.h"
+#include "TestEnvironment.h"
+#include "view/gpuplot/PlotListTypes.h"
+
+namespace {
+
+constexpr int Plots = 3;
+constexpr int ChannelsPerPlot = 3;
+
+// A group with one page of Plots time plots, ChannelsPerPlot channels each.
+void makePage(ConfigurationPresenter& config, const QList<quint32>& channels)
+{
+    using Cmd = ConfigurationCommand::Cmd;
+    const auto modify = [&](Cmd cmd, const QString& path, const QVariant& value = {}) {
+        config.modify(cmd, path, value, ConfigurationPresenter::Client);
+    };
+    modify(Cmd::Append, QStringLiteral("loggingGroups"));
+    modify(Cmd::Edit, QStringLiteral("loggingGroups[0].name"), QStringLiteral("Vehicle"));
+    modify(Cmd::Resize, QStringLiteral("loggingGroups[0].pages"), 1);
+    const QString page = QStringLiteral("loggingGroups[0].pages[0]");
+    modify(Cmd::Edit, page + QStringLiteral(".name"), QStringLiteral("Engine"));
+    modify(Cmd::Resize, page + QStringLiteral(".components"), Plots);
+    for (int p = 0; p < Plots; ++p) {
+        const QString component = page + QStringLiteral(".components[%1]").arg(p);
+        modify(Cmd::Edit, component + QStringLiteral(".type"), 7);
+        modify(Cmd::Edit, component + QStringLiteral(".splitRatio"), 0.333);
+        for (int c = 0; c < ChannelsPerPlot; ++c)
+            modify(Cmd::Edit, component + QStringLiteral(".timePlot.channelId%1").arg(c + 1),
+                   channels.at(p * ChannelsPerPlot + c));
+    }
+}
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 60;
+}
+
+// Pixels in the plot's colours inside rect of the picture.
+int tracePixels(const QImage& picture, const QRect& rect, const QList<QColor>& colors)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            for (const QColor& color : colors)
+                count += near(pixel, color) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TstLoggingPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        startup::setIdentity();
+        startup::loadFonts();
+    }
+
+    void plotsDrawLiveTraces()
+    {
+        using namespace vireloop::test;
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml")));
+        sim::TelemetryService::Options options;
+        options.channels = Plots * ChannelsPerPlot;
+        MainWindowFixture app(options);
+        QVERIFY2(app.listening, qPrintable(app.service.errorString()));
+        QVERIFY(app.channelManager.ready());
+        const QList<quint32> channels = sim::VehicleSimulator(options.channels).channelIds();
+        makePage(app.config, channels);
+        app.settings.set_windowType0(QStringLiteral("grid"));
+        app.settings.set_liveDrawerClosed(true);
+
+        KvQuickView* window = app.open();
+        QVERIFY(window);
+        QObject* scene = window->rootObject();
+        QObject* mainMenu = child(scene, "mainMenu");
+
+        // View > Type > Plots.
+        click(window, itemAt(child(mainMenu, "menuBar"), 2));
+        QObject* viewMenu = child(mainMenu, "viewMenu");
+        QTRY_VERIFY(viewMenu->property("opened").toBool());
+        QQuickItem* typeEntry = entry(viewMenu, QStringLiteral("Type"));
+        QObject* typeMenu = child(typeEntry, "subMenu");
+        QVERIFY(typeMenu);
+        hover(window, typeEntry);
+        QTRY_VERIFY(typeMenu->property("opened").toBool());
+        click(window, entry(typeMenu, QStringLiteral("Plots")));
+        QTRY_VERIFY(!viewMenu->property("visible").toBool());
+        QCOMPARE(app.settings.windowType0(), QStringLiteral("plots"));
+
+        QObject* view = nullptr;
+        QTRY_VERIFY((view = child(child(scene, "pageArea"), "page")));
+        QCOMPARE(view->objectName(), QStringLiteral("DataLoggingView"));
+        QObject* panes = nullptr;
+        QTRY_VERIFY((panes = child(child(view, "groupView"), "panes")));
+        QTRY_COMPARE(panes->property("count").toInt(), Plots);
+        QList<QQuickItem*> plots;
+        for (int p = 0; p < Plots; ++p) {
+            QQuickItem* plot = nullptr;
+            QTRY_VERIFY(
+                (plot = qobject_cast<QQuickItem*>(child(child(child(itemAt(panes, p), "component"), "item"), "plot"))));
+            QCOMPARE(plot->property("plottedIds").value<IdList>().mid(0, ChannelsPerPlot),
+                     channels.mid(p * ChannelsPerPlot, ChannelsPerPlot));
+            plots.append(plot);
+        }
+
+        // File > Connect.
+        click(window, itemAt(child(mainMenu, "menuBar"), 0));
+        QObject* fileMenu = child(mainMenu, "fileMenu");
+        QTRY_VERIFY(fileMenu->property("opened").toBool());
+        QSignalSpy connected(&app.telemetry, &TelemetryClient::connectedChanged);
+        click(window, itemAt(fileMenu, 0));
+        QVERIFY(connected.wait(10000));
+
+        // A few seconds of data, then every plot shows trace pixels in its
+        // channels' colours, outside its legend and caption.
+        QSignalSpy updated(&app.dataLoggerPresenter, &PlotDataSource::updated);
+        QTRY_VERIFY_WITH_TIMEOUT(updated.count() > 40, 15000);
+        QObject* toasts = child(child(scene, "toastOverlay"), "toasts");
+        QTRY_VERIFY_WITH_TIMEOUT(toasts->property("count").toInt() == 0, 15000);
+        for (QQuickItem* plot : std::as_const(plots)) {
+            QQuickItem* legend = qobject_cast<QQuickItem*>(child(plot, "legend"));
+            QVERIFY(legend);
+            QTRY_COMPARE(child(legend, "rows")->property("count").toInt(), ChannelsPerPlot);
+            const QList<QColor> colors = plot->property("plottedColors").value<ColorList>().mid(0, ChannelsPerPlot);
+            const QRect area = mainwindow::sceneRect(plot).toAlignedRect();
+            const QRect traces(area.left() + 2, mainwindow::sceneRect(legend).toAlignedRect().bottom() + 4,
+                               area.width() - 60,
+                               area.height() - (mainwindow::sceneRect(legend).bottom() - area.top()) - 34);
+            QTRY_VERIFY_WITH_TIMEOUT(tracePixels(window->grabWindow(), traces, colors) > 30, 10000);
+        }
+
+        // The README's picture of the page, with a few more seconds of traces.
+        QTRY_VERIFY_WITH_TIMEOUT(updated.count() > 160, 20000);
+        QVERIFY(window->grabWindow().save(QStringLiteral(VIRELOOP_SCREENSHOT)));
+
+        app.telemetry.disconnect();
+        QTRY_VERIFY(!app.telemetry.connected());
+    }
+};
+
+VIRELOOP_TEST_MAIN(TstLoggingPage)
+#include "tst_loggingpage.moc"
