@@ -22,6 +22,8 @@
 #include "service/channels/ChannelProperties.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
+#include "view/plotxyview/PlotConfig.h"
+#include "view/plotxyview/PlotXYView.h"
 
 namespace {
 constexpr const char* kUri = "Korvan";
@@ -35,6 +37,7 @@ void registerQmlTypes()
     qRegisterMetaType<PlotDataSource::DataIndex>("PlotDataSource::DataIndex");
     qRegisterMetaType<PlotDataSource::PlotUpdateReason>("PlotDataSource::PlotUpdateReason");
     registerPlotListTypes();
+    registerPlotConfigMetaTypes();
     registerChannelPropertiesMetaTypes();
 
     // In the order of the module's type table.
@@ -50,6 +53,10 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
     qmlRegisterUncreatableType<ChannelPreferencesPresenter>(kUri, 1, 0, "ChannelPreferencesPresenter", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
+    qmlRegisterType<PlotXYView>(kUri, 1, 0, "PlotXYView");
+    qmlRegisterType<PlotConfig>(kUri, 1, 0, "PlotConfig");
+    qmlRegisterType<PlotSeriesConfig>(kUri, 1, 0, "PlotSeriesConfig");
+    qmlRegisterType<PlotAxisConfig>(kUri, 1, 0, "PlotAxisConfig");
     qmlRegisterType<ChannelProperty>(kUri, 1, 0, "ChannelProperty");
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "view/plotxyview/PlotConfig.h"
+
 #include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
@@ -72,8 +74,8 @@ private slots:
             // others have none and show no page.
             auto* pageArea = view->rootObject()->property("pageArea").value<QObject*>();
             QVERIFY(pageArea);
-            const QString layout = i < 4 ? settings.property(qPrintable(QStringLiteral("windowType%1").arg(i))).toString()
-                                         : QString();
+            const QString layout =
+                i < 4 ? settings.property(qPrintable(QStringLiteral("windowType%1").arg(i))).toString() : QString();
             QCOMPARE(pageArea->property("layout").toString(), layout);
             QCOMPARE(pageArea->property("page").value<QObject*>() != nullptr, i < 4);
             // The window's name is its settings group.
@@ -132,15 +134,26 @@ private slots:
     // Registered in the order of the module's type table: type ids grow with it.
     void registrationOrder()
     {
-        const QList<const char*> table{"BossModelFilter",   "RealtimeChannelValueModel",
-                                       "StaticPlotPresenter", "ConfigurationCommand",
-                                       "DataLoggerPresenter", "PlotDataSource",
-                                       "VoiceClient",       "TextClient",
+        const QList<const char*> table{"BossModelFilter",
+                                       "RealtimeChannelValueModel",
+                                       "StaticPlotPresenter",
+                                       "ConfigurationCommand",
+                                       "DataLoggerPresenter",
+                                       "PlotDataSource",
+                                       "VoiceClient",
+                                       "TextClient",
                                        "ChannelPreferencesPresenter",
-                                       "GpuTimePlot",       "ChannelProperty",
+                                       "GpuTimePlot",
+                                       "PlotXYView",
+                                       "PlotConfig",
+                                       "PlotSeriesConfig",
+                                       "PlotAxisConfig",
+                                       "ChannelProperty",
                                        "ToastManager",
-                                       "ConfigListModel",   "ConfigMapModel",
-                                       "ConfigModel",       "ConfigurationPresenter"};
+                                       "ConfigListModel",
+                                       "ConfigMapModel",
+                                       "ConfigModel",
+                                       "ConfigurationPresenter"};
         int previous = -1;
         for (const char* name : table) {
             const int id = qmlTypeId("Korvan", 1, 0, name);
@@ -176,12 +189,51 @@ private slots:
                      qPrintable(error));
     }
 
+    // The plot configuration types are creatable and editable from a scene;
+    // the GPU XY plot is not registered.
+    void plotTypes()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Korvan 1.0
+            Item {
+                property PlotConfig config: PlotConfig { title: "t" }
+                property PlotAxisConfig axis: PlotAxisConfig { majorDivisions: 4 }
+                property PlotSeriesConfig series: PlotSeriesConfig { seriesId: 7 }
+                property int mode: PlotSeriesConfig.PlotDefined
+                property int rows: config.ySeries.rowCount()
+                PlotXYView { id: view; plotConfig: config }
+                property var viewConfig: view.plotConfig
+                Component.onCompleted: config.xAxis = axis
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("mode").toInt(), 2);
+        QCOMPARE(object->property("rows").toInt(), 8);
+        auto* config = object->property("config").value<PlotConfig*>();
+        QVERIFY(config);
+        QCOMPARE(config->xAxis()->majorDivisions(), 4u);
+        QCOMPARE(object->property("viewConfig").value<QObject*>(), config);
+
+        QQmlComponent gpu(&engine);
+        gpu.setData("import QtQuick\nimport Korvan 1.0\nGpuXyPlot {}", QUrl());
+        QVERIFY(gpu.isError());
+
+        QVERIFY(QMetaType::fromName("PlotSeriesConfigs *").isValid());
+        QCOMPARE(QMetaType::fromName("PlotSeriesConfigs*"), QMetaType::fromType<PlotSeriesConfigs*>());
+        QCOMPARE(QMetaType::fromName("PlotSeriesConfig::ScalingMode"),
+                 QMetaType::fromType<PlotSeriesConfig::ScalingMode>());
+    }
+
     void commandValuesReachQml()
     {
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Korvan 1.0\nQtObject { property int edit: ConfigurationCommand.Edit }",
-                          QUrl());
+        component.setData(
+            "import QtQuick\nimport Korvan 1.0\nQtObject { property int edit: ConfigurationCommand.Edit }", QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("edit").toInt(), 3);

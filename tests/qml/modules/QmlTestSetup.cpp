@@ -14,6 +14,8 @@
 #include "presenter/config/ConfigListModel.h"
 #include "presenter/live/RealtimeChannelValueModel.h"
 #include "presenter/shell/ToastManager.h"
+#include "view/gpuplot/GpuXyPlot.h"
+#include "view/gpuplot/PlotListTypes.h"
 #include "StandInChannelManager.h"
 #include "StandInConfigModel.h"
 
@@ -111,6 +113,9 @@ void QmlTestSetup::applicationAvailable()
     qmlRegisterType<RealtimeChannelValueModel>("Korvan", 1, 0, "RealtimeChannelValueModel");
     qmlRegisterType<ChannelProperty>("Korvan", 1, 0, "ChannelProperty");
     qmlRegisterType<GpxFileParser>("Korvan", 1, 0, "GpxFileParser");
+    // Not registered by the application; its QML component is tested here.
+    registerPlotListTypes();
+    qmlRegisterType<GpuXyPlot>("Korvan", 1, 0, "GpuXyPlot");
     qmlRegisterUncreatableType<RecordingConfig>("Korvan", 1, 0, "ConfigurationPresenter", QString());
     qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0, "ConfigurationCommand",
                                      QString());
