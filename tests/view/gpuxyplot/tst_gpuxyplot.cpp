@@ -126,6 +126,8 @@ private slots:
             }
         }
         QVERIFY(onTrace > 100);
+        if (!qEnvironmentVariableIsEmpty("VIRELOOP_SCREENSHOTS"))
+            image.save(qEnvironmentVariable("VIRELOOP_SCREENSHOTS") + "/gpu-xy-plot.png");
         QVERIFY(colorNear(image, columnOf(8), rowOf(80), Qt::red));
     }
 

@@ -472,7 +472,7 @@ private slots:
         const QPoint middle = valueToPixel(published, 0, 100, 0, 100, 75, 25);
         QTRY_VERIFY(near(window.grabWindow(), middle, Qt::red, 2));
         if (!qEnvironmentVariableIsEmpty("VIRELOOP_SCREENSHOTS"))
-            window.grabWindow().save(qEnvironmentVariable("VIRELOOP_SCREENSHOTS") + "/plotxyview.png");
+            window.grabWindow().save(qEnvironmentVariable("VIRELOOP_SCREENSHOTS") + "/plot-xy-view.png");
 
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(published.left() + 100, 50));
         QTRY_COMPARE(s.source.cursorCalls.size(), 1);
