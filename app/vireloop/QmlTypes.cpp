@@ -24,6 +24,7 @@
 #include "view/gpuplot/PlotListTypes.h"
 #include "view/plotxyview/PlotConfig.h"
 #include "view/plotxyview/PlotXYView.h"
+#include "view/surfaceplot/TableSurfacePlot.h"
 
 namespace {
 constexpr const char* kUri = "Korvan";
@@ -53,6 +54,7 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
     qmlRegisterUncreatableType<ChannelPreferencesPresenter>(kUri, 1, 0, "ChannelPreferencesPresenter", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
+    qmlRegisterType<TableSurfacePlot>(kUri, 1, 0, "TableSurfacePlot");
     qmlRegisterType<PlotXYView>(kUri, 1, 0, "PlotXYView");
     qmlRegisterType<PlotConfig>(kUri, 1, 0, "PlotConfig");
     qmlRegisterType<PlotSeriesConfig>(kUri, 1, 0, "PlotSeriesConfig");

@@ -144,6 +144,7 @@ private slots:
                                        "TextClient",
                                        "ChannelPreferencesPresenter",
                                        "GpuTimePlot",
+                                       "TableSurfacePlot",
                                        "PlotXYView",
                                        "PlotConfig",
                                        "PlotSeriesConfig",
