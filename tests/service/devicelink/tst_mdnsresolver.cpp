@@ -20,7 +20,7 @@ public:
     void send(const QByteArray& datagram) override { sent.append(datagram); }
     void deliver(const QByteArray& datagram, const QHostAddress& sender = QHostAddress(QStringLiteral("fe80::7")))
     {
-        Q_EMIT datagramReceived(datagram, sender);
+        emit datagramReceived(datagram, sender);
     }
 
     QList<QByteArray> sent;

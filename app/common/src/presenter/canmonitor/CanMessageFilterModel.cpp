@@ -11,8 +11,8 @@ void CanMessageFilterModel::setDeviceFilter(const QString& filter)
         return;
     m_deviceFilter = filter;
     invalidateFilter();
-    Q_EMIT deviceFilterChanged();
-    Q_EMIT countChanged();
+    emit deviceFilterChanged();
+    emit countChanged();
 }
 
 void CanMessageFilterModel::setIdFilter(const QString& filter)
@@ -21,8 +21,8 @@ void CanMessageFilterModel::setIdFilter(const QString& filter)
         return;
     m_idFilter = filter;
     invalidateFilter();
-    Q_EMIT idFilterChanged();
-    Q_EMIT countChanged();
+    emit idFilterChanged();
+    emit countChanged();
 }
 
 void CanMessageFilterModel::setSourceModel(QAbstractItemModel* model)

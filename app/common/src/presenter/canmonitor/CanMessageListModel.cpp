@@ -22,7 +22,7 @@ void CanMessageListModel::setPaused(bool paused)
     if (m_paused == paused)
         return;
     m_paused = paused;
-    Q_EMIT pausedChanged();
+    emit pausedChanged();
 }
 
 int CanMessageListModel::rowCount(const QModelIndex& parent) const
@@ -81,7 +81,7 @@ void CanMessageListModel::addMessage(QString device, int address, QList<uint> da
         }
         at->bytes = std::move(bytes);
         static const QList<int> roles{ValueRole, ChangedRole};
-        Q_EMIT dataChanged(index(row, FirstByteColumn), index(row, ColumnCount - 1), roles);
+        emit dataChanged(index(row, FirstByteColumn), index(row, ColumnCount - 1), roles);
         return;
     }
 
@@ -93,9 +93,9 @@ void CanMessageListModel::addMessage(QString device, int address, QList<uint> da
     m_rows.insert(row, Row{device, address, std::move(bytes)});
     ++deviceRows;
     endInsertRows();
-    Q_EMIT countChanged();
+    emit countChanged();
     if (newDevice)
-        Q_EMIT devicesChanged();
+        emit devicesChanged();
 }
 
 void CanMessageListModel::clearMessages()
@@ -106,6 +106,6 @@ void CanMessageListModel::clearMessages()
     m_rows.clear();
     m_deviceRowCounts.clear();
     endRemoveRows();
-    Q_EMIT countChanged();
-    Q_EMIT devicesChanged();
+    emit countChanged();
+    emit devicesChanged();
 }

@@ -29,14 +29,12 @@ struct Row
 Q_DECLARE_TYPEINFO(canmonitor::Byte, Q_PRIMITIVE_TYPE);
 Q_DECLARE_TYPEINFO(canmonitor::Row, Q_RELOCATABLE_TYPE);
 
-/*!
-    \brief Live table of received CAN frames: one row per device and
-    identifier with the newest data bytes, each marked when it differs from
-    the frame before. Rows are ordered by device name, then identifier; at
-    most 512 rows per device; while paused, frames are ignored.
-
-    Columns: 0 device, 1 identifier, 2 to 9 the data bytes D0 to D7.
-*/
+// \brief Live table of received CAN frames: one row per device and
+// identifier with the newest data bytes, each marked when it differs from
+// the frame before. Rows are ordered by device name, then identifier; at
+// most 512 rows per device; while paused, frames are ignored.
+//
+// Columns: 0 device, 1 identifier, 2 to 9 the data bytes D0 to D7.
 class CanMessageListModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -27,7 +27,7 @@ void CommunicationsCommon::downloadPreferences()
     api::FileData response;
     if (callUnary(record->stub.get(), &api::BackendServiceCommon::Stub::DownloadPreferences, google::protobuf::Empty(),
                   &response, QStringLiteral("DownloadPreferences")))
-        Q_EMIT preferencesDownloaded(QByteArray::fromStdString(response.data()));
+        emit preferencesDownloaded(QByteArray::fromStdString(response.data()));
 }
 
 void CommunicationsCommon::uploadPreferences(QByteArray data)

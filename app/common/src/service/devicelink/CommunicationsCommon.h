@@ -14,15 +14,13 @@
 #include "core/InternalCheck.h"
 #include "core/PropertyMacros.h"
 
-/*!
-    \brief Abstract base of a device connection: guarded blocking unary
-    calls, the transfer of the device's preference data and the live data
-    rate of the connection's data streams.
-
-    The subclass owns the DeviceConnection and hands it out through
-    connection(); while that is null every operation does nothing. Unary
-    calls block the object's own thread for up to 3 s and must be made there.
-*/
+// \brief Abstract base of a device connection: guarded blocking unary
+// calls, the transfer of the device's preference data and the live data
+// rate of the connection's data streams.
+//
+// The subclass owns the DeviceConnection and hands it out through
+// connection(); while that is null every operation does nothing. Unary
+// calls block the object's own thread for up to 3 s and must be made there.
 class CommunicationsCommon : public QObject
 {
     Q_OBJECT

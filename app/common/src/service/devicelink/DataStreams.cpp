@@ -177,23 +177,23 @@ void DataStreams::publish(int tag, const Messages& messages, QList<std::pair<Kor
     switch (tag) {
     case LiveTag:
         devicelink::appendLiveValues(messages.live, batch);
-        Q_EMIT liveValuesReceived(qulonglong(messages.live.timestamp()), batch);
+        emit liveValuesReceived(qulonglong(messages.live.timestamp()), batch);
         ++m_messageCount;
         break;
     case CanTag:
         for (const api::CANRxMsg& received : messages.can.msgs()) {
             const api::CANBusMsg& frame = received.msg();
-            Q_EMIT canMessageReceived(devicelink::textUpToNul(frame.device()), int(frame.id()),
+            emit canMessageReceived(devicelink::textUpToNul(frame.device()), int(frame.id()),
                                       devicelink::canData(frame));
         }
         break;
     case NotificationTag:
-        Q_EMIT notificationReceived(devicelink::notificationType(messages.notification),
+        emit notificationReceived(devicelink::notificationType(messages.notification),
                                     devicelink::textUpToNul(messages.notification.message()));
         break;
     case SerialTag:
         if (m_serialReader)
-            Q_EMIT serialRxReceived(devicelink::serialBytes(messages.serial));
+            emit serialRxReceived(devicelink::serialBytes(messages.serial));
         break;
     default: break;
     }

@@ -21,20 +21,18 @@
 
 class QThread;
 
-/*!
-    \brief Reads a device's four data streams (live values, CAN frames,
-    notifications, serial console bytes) on a thread of its own and publishes
-    every message as a queued Qt signal.
-
-    run() is the reader's whole life on its thread; shutdown() may be called
-    from any thread. The owner shares only the atomic flags and the message
-    counter with the reader. The completion queue is created and destroyed on
-    the reader's thread; m_queueMutex guards its pointer, the call contexts
-    and every operation that posts to the queue, so that shutdown() never
-    meets a queue or context being destroyed and no read is posted after the
-    queue was shut down. shutdown() also cancels the calls, so the loop ends
-    at once and not only when the device sends again.
-*/
+// \brief Reads a device's four data streams (live values, CAN frames,
+// notifications, serial console bytes) on a thread of its own and publishes
+// every message as a queued Qt signal.
+//
+// run() is the reader's whole life on its thread; shutdown() may be called
+// from any thread. The owner shares only the atomic flags and the message
+// counter with the reader. The completion queue is created and destroyed on
+// the reader's thread; m_queueMutex guards its pointer, the call contexts
+// and every operation that posts to the queue, so that shutdown() never
+// meets a queue or context being destroyed and no read is posted after the
+// queue was shut down. shutdown() also cancels the calls, so the loop ends
+// at once and not only when the device sends again.
 class DataStreams : public QObject
 {
     Q_OBJECT

@@ -110,7 +110,7 @@ void MdnsResolver::readResponse(QByteArray data)
     info.setHostName(name);
     info.setAddresses(addresses);
     info.setError(QHostInfo::NoError);
-    Q_EMIT hostFound(info);
+    emit hostFound(info);
 }
 
 void MdnsResolver::sendPacket(QByteArray data)

@@ -9,15 +9,13 @@
 
 class MdnsTransport;
 
-/*!
-    \brief Resolves ".local" host names with multicast DNS over IPv6
-    link-local addresses and answers queries for a host name of its own;
-    every other name goes to the system resolver. Each result comes as one
-    hostFound().
-
-    Answers are taken only for names asked for and not yet found, and only
-    from link-local senders. Lives and works on the thread that creates it.
-*/
+// \brief Resolves ".local" host names with multicast DNS over IPv6
+// link-local addresses and answers queries for a host name of its own;
+// every other name goes to the system resolver. Each result comes as one
+// hostFound().
+//
+// Answers are taken only for names asked for and not yet found, and only
+// from link-local senders. Lives and works on the thread that creates it.
 class MdnsResolver : public QObject
 {
     Q_OBJECT

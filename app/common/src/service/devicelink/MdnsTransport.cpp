@@ -73,6 +73,6 @@ void MdnsUdpTransport::onReadyRead()
     while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
         if (datagram.isValid())
-            Q_EMIT datagramReceived(datagram.data(), datagram.senderAddress());
+            emit datagramReceived(datagram.data(), datagram.senderAddress());
     }
 }

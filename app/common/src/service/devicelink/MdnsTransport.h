@@ -24,14 +24,12 @@ signals:
     void datagramReceived(QByteArray data, QHostAddress sender);
 };
 
-/*!
-    \brief The resolver's sockets: one per IPv6 link-local address of the
-    machine's Ethernet and Wi-Fi interfaces, bound to that address and a port
-    the system picks, for the queries, the answers and the replies sent back
-    to them; and one on port 5353, joined to the group on each of those
-    interfaces, that receives the queries and answers sent to the group.
-    The interfaces are those present at construction.
-*/
+// \brief The resolver's sockets: one per IPv6 link-local address of the
+// machine's Ethernet and Wi-Fi interfaces, bound to that address and a port
+// the system picks, for the queries, the answers and the replies sent back
+// to them; and one on port 5353, joined to the group on each of those
+// interfaces, that receives the queries and answers sent to the group.
+// The interfaces are those present at construction.
 class MdnsUdpTransport : public MdnsTransport
 {
     Q_OBJECT
