@@ -2,7 +2,6 @@
 
 #include "view/gpuplot/GpuXyPlot.h"
 
-#include <QFile>
 #include <QtDebug>
 
 #include <QtGui/private/qshader_p.h>
@@ -13,17 +12,6 @@ using timeplot::Vertex;
 using namespace xyplot;
 
 namespace {
-
-QShader loadShader(const QString& path)
-{
-    QFile file(path);
-    QShader shader;
-    if (file.open(QIODevice::ReadOnly))
-        shader = QShader::fromSerialized(file.readAll());
-    if (!shader.isValid())
-        qCritical().noquote() << "Failed to load shader" << path;
-    return shader;
-}
 
 // Corners of a dot's quad in triangle-strip order, in dot sizes.
 constexpr std::array<float, 8> kCorners{-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
@@ -125,8 +113,8 @@ bool XYPlotRenderer::createResources()
 
     // A pipeline that failed stays, so that initialization is not retried
     // every frame; such a plot only clears.
-    const QShader lineVertex = loadShader(QStringLiteral(":/shaders/xyplot.vert.qsb"));
-    const QShader lineFragment = loadShader(QStringLiteral(":/shaders/xyplot.frag.qsb"));
+    const QShader lineVertex = loadShader(QStringLiteral(":/shaders/xyplot.vert.qsb"), "Failed to load shader");
+    const QShader lineFragment = loadShader(QStringLiteral(":/shaders/xyplot.frag.qsb"), "Failed to load shader");
     m_linePipeline.reset(m_rhi->newGraphicsPipeline());
     m_linePipeline->setShaderStages({{QRhiShaderStage::Vertex, lineVertex}, {QRhiShaderStage::Fragment, lineFragment}});
     QRhiVertexInputLayout lineLayout;
@@ -152,8 +140,9 @@ bool XYPlotRenderer::createResources()
     m_cornerBuffer.reset(m_rhi->newBuffer(QRhiBuffer::Immutable, QRhiBuffer::VertexBuffer, sizeof(kCorners)));
     if (!created(m_cornerBuffer.get(), "Failed to create point corner buffer"))
         return false;
-    const QShader pointVertex = loadShader(QStringLiteral(":/shaders/xyplot_points.vert.qsb"));
-    const QShader pointFragment = loadShader(QStringLiteral(":/shaders/xyplot_points.frag.qsb"));
+    const QShader pointVertex = loadShader(QStringLiteral(":/shaders/xyplot_points.vert.qsb"), "Failed to load shader");
+    const QShader pointFragment =
+        loadShader(QStringLiteral(":/shaders/xyplot_points.frag.qsb"), "Failed to load shader");
     m_pointPipeline.reset(m_rhi->newGraphicsPipeline());
     m_pointPipeline->setShaderStages(
         {{QRhiShaderStage::Vertex, pointVertex}, {QRhiShaderStage::Fragment, pointFragment}});
