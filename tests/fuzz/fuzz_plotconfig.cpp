@@ -10,7 +10,8 @@
 
 namespace {
 
-void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{}
 
 QCoreApplication* application()
 {
