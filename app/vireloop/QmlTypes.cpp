@@ -30,6 +30,8 @@
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
 #include "view/highlighter/HighlighterWrapper.h"
+#include "view/plotxyview/PlotConfig.h"
+#include "view/plotxyview/PlotXYView.h"
 #include "view/surfaceplot/TableSurfacePlot.h"
 
 namespace {
@@ -44,6 +46,7 @@ void registerQmlTypes()
     qRegisterMetaType<PlotDataSource::DataIndex>("PlotDataSource::DataIndex");
     qRegisterMetaType<PlotDataSource::PlotUpdateReason>("PlotDataSource::PlotUpdateReason");
     registerPlotListTypes();
+    registerPlotConfigMetaTypes();
     registerChannelPropertiesMetaTypes();
 
     // In the order of the module's type table.
@@ -62,6 +65,10 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<HelpPresenter>(kUri, 1, 0, "HelpPresenter", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
     qmlRegisterType<TableSurfacePlot>(kUri, 1, 0, "TableSurfacePlot");
+    qmlRegisterType<PlotXYView>(kUri, 1, 0, "PlotXYView");
+    qmlRegisterType<PlotConfig>(kUri, 1, 0, "PlotConfig");
+    qmlRegisterType<PlotSeriesConfig>(kUri, 1, 0, "PlotSeriesConfig");
+    qmlRegisterType<PlotAxisConfig>(kUri, 1, 0, "PlotAxisConfig");
     qmlRegisterType<ChannelProperty>(kUri, 1, 0, "ChannelProperty");
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first

@@ -10,6 +10,8 @@
 
 #include <private/qqmlcontextdata_p.h>
 
+#include "view/plotxyview/PlotConfig.h"
+
 #include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
@@ -213,6 +215,10 @@ private slots:
                                        "HelpPresenter",
                                        "GpuTimePlot",
                                        "TableSurfacePlot",
+                                       "PlotXYView",
+                                       "PlotConfig",
+                                       "PlotSeriesConfig",
+                                       "PlotAxisConfig",
                                        "ChannelProperty",
                                        "ToastManager",
                                        "ConfigChannelListModel",
@@ -278,6 +284,45 @@ private slots:
         component.setData(QStringLiteral("import QtQuick\nimport Korvan 1.0\n%1 {}").arg(type).toUtf8(), QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
+    }
+
+    // The plot configuration types are creatable and editable from a scene;
+    // the GPU XY plot is not registered.
+    void plotTypes()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Korvan 1.0
+            Item {
+                property PlotConfig config: PlotConfig { title: "t" }
+                property PlotAxisConfig axis: PlotAxisConfig { majorDivisions: 4 }
+                property PlotSeriesConfig series: PlotSeriesConfig { seriesId: 7 }
+                property int mode: PlotSeriesConfig.PlotDefined
+                property int rows: config.ySeries.rowCount()
+                PlotXYView { id: view; plotConfig: config }
+                property var viewConfig: view.plotConfig
+                Component.onCompleted: config.xAxis = axis
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("mode").toInt(), 2);
+        QCOMPARE(object->property("rows").toInt(), 8);
+        auto* config = object->property("config").value<PlotConfig*>();
+        QVERIFY(config);
+        QCOMPARE(config->xAxis()->majorDivisions(), 4u);
+        QCOMPARE(object->property("viewConfig").value<QObject*>(), config);
+
+        QQmlComponent gpu(&engine);
+        gpu.setData("import QtQuick\nimport Korvan 1.0\nGpuXyPlot {}", QUrl());
+        QVERIFY(gpu.isError());
+
+        QVERIFY(QMetaType::fromName("PlotSeriesConfigs *").isValid());
+        QCOMPARE(QMetaType::fromName("PlotSeriesConfigs*"), QMetaType::fromType<PlotSeriesConfigs*>());
+        QCOMPARE(QMetaType::fromName("PlotSeriesConfig::ScalingMode"),
+                 QMetaType::fromType<PlotSeriesConfig::ScalingMode>());
     }
 
     void commandValuesReachQml()

@@ -17,6 +17,8 @@
 #include "presenter/shell/ToastManager.h"
 #include "view/colorpicker/ColorPickerTypes.h"
 #include "view/gpuplot/GpuTimePlot.h"
+#include "view/gpuplot/GpuXyPlot.h"
+#include "view/gpuplot/PlotListTypes.h"
 #include "StandInChannelManager.h"
 #include "StandInConfigModel.h"
 
@@ -117,6 +119,9 @@ void QmlTestSetup::applicationAvailable()
     qmlRegisterType<GpuTimePlot>("Korvan", 1, 0, "GpuTimePlot");
     qmlRegisterType<ColorValue>("Korvan", 1, 0, "ColorValue");
     registerColorPickerTypes();
+    // Not registered by the application; its QML component is tested here.
+    registerPlotListTypes();
+    qmlRegisterType<GpuXyPlot>("Korvan", 1, 0, "GpuXyPlot");
     qmlRegisterUncreatableType<RecordingConfig>("Korvan", 1, 0, "ConfigurationPresenter", QString());
     qmlRegisterUncreatableMetaObject(ConfigurationCommand::staticMetaObject, "Korvan", 1, 0, "ConfigurationCommand",
                                      QString());

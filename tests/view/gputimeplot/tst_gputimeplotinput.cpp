@@ -8,6 +8,7 @@
 #include "PlotFixture.h"
 #include "TestEnvironment.h"
 #include "view/gpuplot/GpuTimePlot.h"
+#include "view/gpuplot/GpuXyPlot.h"
 
 // Keys, wheel and mouse of the time plot, seen through the real presenter:
 // paused, window 10 s .. 20 s of a 40 s log, cursor at 15 s.
@@ -18,6 +19,10 @@ class TstGpuTimePlotInput : public QObject
     std::unique_ptr<PlotFixture> m_data;
     std::unique_ptr<QQuickView> m_view;
     GpuTimePlot* m_plot = nullptr;
+    // Takes no mouse buttons, so clicks reach the time plot below it.
+    GpuXyPlot* m_xyPlot = nullptr;
+
+    QQuickItem* target(int plot) const { return plot == 0 ? static_cast<QQuickItem*>(m_plot) : m_xyPlot; }
 
     void checkWindow(double start, double end, double cursor)
     {
@@ -41,6 +46,9 @@ private slots:
         m_plot = new GpuTimePlot(m_view->contentItem());
         m_plot->setSize({400, 200});
         m_plot->set_presenter(&m_data->presenter);
+        m_xyPlot = new GpuXyPlot(m_view->contentItem());
+        m_xyPlot->setSize({400, 200});
+        m_xyPlot->set_presenter(&m_data->presenter);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     }
@@ -62,40 +70,64 @@ private slots:
         QVERIFY(!fresh.backgroundColor().isValid());
         QCOMPARE(fresh.autoscaleIndex(), 0);
         QCOMPARE(fresh.valueMax(), 0.0);
+
+        QCOMPARE(m_xyPlot->acceptedMouseButtons(), Qt::NoButton);
+        QVERIFY(m_xyPlot->antialiasing());
+        QVERIFY(m_xyPlot->flags().testFlag(QQuickItem::ItemIsFocusScope));
+        GpuXyPlot xy;
+        QCOMPARE(xy.presenter(), nullptr);
+        QVERIFY(!xy.connectPoints() && !xy.autoScaleX() && !xy.disableRendering());
+        QCOMPARE(xy.xChannelId(), 0u);
+        QCOMPARE(xy.xValueMax(), 0.0);
+        QCOMPARE(xy.metaObject()->classInfo(xy.metaObject()->indexOfClassInfo("QML.Element")).value(), "GpuXyPlot");
     }
 
     void keys_data()
     {
+        QTest::addColumn<int>("plot");
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<double>("start");
         QTest::addColumn<double>("end");
         QTest::addColumn<double>("cursor");
-        const Qt::KeyboardModifiers none;
-        QTest::newRow("Up zooms in by 1") << int(Qt::Key_Up) << none << 10050.0 << 19950.0 << 15000.0;
-        QTest::newRow("Shift+Up by 10") << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 10500.0
-                                        << 19500.0 << 15000.0;
-        QTest::newRow("Down zooms out") << int(Qt::Key_Down) << none << 9950.0 << 20050.0 << 15000.0;
-        QTest::newRow("Shift+Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 9500.0
-                                    << 20500.0 << 15000.0;
-        QTest::newRow("Ctrl+Right pans later") << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::ControlModifier)
-                                               << 10050.0 << 20050.0 << 15000.0;
-        QTest::newRow("Ctrl+Shift+Left pans 10 earlier")
-            << int(Qt::Key_Left) << (Qt::ControlModifier | Qt::ShiftModifier) << 9500.0 << 19500.0 << 15000.0;
-        QTest::newRow("Right moves the cursor") << int(Qt::Key_Right) << none << 10000.0 << 20000.0 << 15050.0;
-        QTest::newRow("Shift+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 10000.0
-                                    << 20000.0 << 14500.0;
-        QTest::newRow("other key") << int(Qt::Key_A) << none << 10000.0 << 20000.0 << 15000.0;
+        // The same table for both GPU plots.
+        for (int plot : {0, 1}) {
+            const char* prefix = plot == 0 ? "time: " : "xy: ";
+            const Qt::KeyboardModifiers none;
+            QTest::addRow("%s%s", prefix, "Up zooms in by 1")
+                << plot << int(Qt::Key_Up) << none << 10050.0 << 19950.0 << 15000.0;
+            QTest::addRow("%s%s", prefix, "Shift+Up by 10")
+                << plot << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 10500.0 << 19500.0 << 15000.0;
+            QTest::addRow("%s%s", prefix, "Down zooms out")
+                << plot << int(Qt::Key_Down) << none << 9950.0 << 20050.0 << 15000.0;
+            QTest::addRow("%s%s", prefix, "Shift+Down")
+                << plot << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 9500.0 << 20500.0
+                << 15000.0;
+            QTest::addRow("%s%s", prefix, "Ctrl+Right pans later")
+                << plot << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::ControlModifier) << 10050.0 << 20050.0
+                << 15000.0;
+            QTest::addRow("%s%s", prefix, "Ctrl+Shift+Left pans 10 earlier")
+                << plot << int(Qt::Key_Left) << (Qt::ControlModifier | Qt::ShiftModifier) << 9500.0 << 19500.0
+                << 15000.0;
+            QTest::addRow("%s%s", prefix, "Right moves the cursor")
+                << plot << int(Qt::Key_Right) << none << 10000.0 << 20000.0 << 15050.0;
+            QTest::addRow("%s%s", prefix, "Shift+Left")
+                << plot << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 10000.0 << 20000.0
+                << 14500.0;
+            QTest::addRow("%s%s", prefix, "other key")
+                << plot << int(Qt::Key_A) << none << 10000.0 << 20000.0 << 15000.0;
+        }
     }
     void keys()
     {
+        QFETCH(int, plot);
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(double, start);
         QFETCH(double, end);
         QFETCH(double, cursor);
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(m_plot, &press);
+        QCoreApplication::sendEvent(target(plot), &press);
         checkWindow(start, end, cursor);
         // Not taken: the key goes on to the parent items.
         QVERIFY(!press.isAccepted());
@@ -103,21 +135,28 @@ private slots:
 
     void wheel_data()
     {
+        QTest::addColumn<int>("plot");
         QTest::addColumn<QPoint>("angle");
         QTest::addColumn<double>("start");
         QTest::addColumn<double>("end");
-        QTest::newRow("away from the user zooms in by 2") << QPoint(0, 120) << 10100.0 << 19900.0;
-        QTest::newRow("towards the user zooms out") << QPoint(0, -120) << 9900.0 << 20100.0;
-        QTest::newRow("sideways does nothing") << QPoint(120, 0) << 10000.0 << 20000.0;
+        // The same table for both GPU plots.
+        for (int plot : {0, 1}) {
+            const char* prefix = plot == 0 ? "time: " : "xy: ";
+            QTest::addRow("%s%s", prefix, "away from the user zooms in by 2")
+                << plot << QPoint(0, 120) << 10100.0 << 19900.0;
+            QTest::addRow("%s%s", prefix, "towards the user zooms out") << plot << QPoint(0, -120) << 9900.0 << 20100.0;
+            QTest::addRow("%s%s", prefix, "sideways does nothing") << plot << QPoint(120, 0) << 10000.0 << 20000.0;
+        }
     }
     void wheel()
     {
+        QFETCH(int, plot);
         QFETCH(QPoint, angle);
         QFETCH(double, start);
         QFETCH(double, end);
         QWheelEvent event({200, 100}, m_view->mapToGlobal(QPointF(200, 100)), {}, angle, Qt::NoButton, {},
                           Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(m_plot, &event);
+        QCoreApplication::sendEvent(target(plot), &event);
         checkWindow(start, end, 15000);
         QVERIFY(!event.isAccepted());
     }
@@ -156,8 +195,10 @@ private slots:
     {
         m_data.reset();
         QCOMPARE(m_plot->presenter(), nullptr);
+        QCOMPARE(m_xyPlot->presenter(), nullptr);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Up, {});
         QCoreApplication::sendEvent(m_plot, &press);
+        QCoreApplication::sendEvent(m_xyPlot, &press);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, {100, 50});
     }
 

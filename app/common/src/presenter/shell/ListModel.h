@@ -16,6 +16,8 @@ namespace listmodel {
 
 // How a write through the model acts on its elements.
 enum WriteMode {
+    // setData writes the element's property and announces the row.
+    DirectWrite = 0,
     // setData emits changeRequested and writes nothing; the owner applies it.
     RequestChange = 1,
 };
@@ -55,15 +57,28 @@ QMetaProperty roleProperty(int role)
 // QObject class whose properties are its roles.
 //
 // The list owns its elements and deletes them with their rows. Rows change
-// only through insertElement, removeElement, moveElement and
-// setElementProperty, which emit the item-model signals.
+// only through insertElement, removeElement, moveElement, resizeElements and
+// setElementProperty, which emit the item-model signals. A QObject element
+// may also have a parent of its own; when that parent (or anyone) deletes it
+// first, its row goes away with it.
 template <typename T, int N>
 class ListModel : public ListModelSignals
 {
-    static_assert(N == listmodel::RequestChange, "unsupported write mode");
+    static_assert(N == listmodel::DirectWrite || N == listmodel::RequestChange, "unsupported write mode");
+    static constexpr bool kIsObject = std::is_base_of_v<QObject, T>;
 
 public:
     explicit ListModel(QObject* parent = nullptr) : ListModelSignals(parent) {}
+
+    ~ListModel() override
+    {
+        // Emptied first, so the elements' destroyed signals find no row.
+        auto elements = std::move(m_elements);
+        m_elements.clear();
+    }
+
+    ListModel(const ListModel&) = delete;
+    ListModel& operator=(const ListModel&) = delete;
 
     [[nodiscard]] int rowCount(const QModelIndex& = QModelIndex()) const override { return int(m_elements.size()); }
 
@@ -78,9 +93,17 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
         const QMetaProperty property = listmodel::roleProperty<T>(role);
-        if (hasRow(index) && property.isValid())
+        if (!hasRow(index) || !property.isValid())
+            return false;
+        if constexpr (N == listmodel::RequestChange) {
             emit changeRequested(index.row(), QString::fromUtf8(property.name()), value);
-        return false;
+            return false;
+        } else {
+            if (!write(property, *m_elements[std::size_t(index.row())], value))
+                return false;
+            emit dataChanged(index, index, {});
+            return true;
+        }
     }
 
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -111,13 +134,42 @@ public:
         return row >= 0 && row < rowCount() ? m_elements[std::size_t(row)].get() : nullptr;
     }
 
+    [[nodiscard]] T* element(int row)
+    {
+        return row >= 0 && row < rowCount() ? m_elements[std::size_t(row)].get() : nullptr;
+    }
+
     // Inserts before row (clamped into the list) and takes the element.
     void insertElement(int row, std::unique_ptr<T> element)
     {
         row = std::clamp(row, 0, rowCount());
         beginInsertRows({}, row, row);
+        follow(element.get());
         m_elements.insert(m_elements.begin() + row, std::move(element));
         endInsertRows();
+    }
+
+    // Inside one model reset: new default elements (QObjects with owner as
+    // their parent) at the end, or the surplus rows deleted.
+    void resizeElements(int count, QObject* owner = nullptr)
+    {
+        count = std::max(count, 0);
+        beginResetModel();
+        while (rowCount() > count) {
+            auto removed = std::move(m_elements.back());
+            m_elements.pop_back();
+        }
+        while (rowCount() < count) {
+            auto element = [owner] {
+                if constexpr (kIsObject)
+                    return std::make_unique<T>(owner);
+                else
+                    return std::make_unique<T>();
+            }();
+            follow(element.get());
+            m_elements.push_back(std::move(element));
+        }
+        endResetModel();
     }
 
     bool removeElement(int row)
@@ -125,6 +177,8 @@ public:
         if (!element(row))
             return false;
         beginRemoveRows({}, row, row);
+        // Out of the list before it goes, so its destroyed signal finds no row.
+        auto removed = std::move(m_elements[std::size_t(row)]);
         m_elements.erase(m_elements.begin() + row);
         endRemoveRows();
         return true;
@@ -150,14 +204,7 @@ public:
         const int role = roleOf(propertyName);
         if (!element(row) || role < 0)
             return false;
-        T& target = *m_elements[std::size_t(row)];
-        const QMetaProperty property = listmodel::roleProperty<T>(role);
-        const bool written = [&] {
-            if constexpr (std::is_base_of_v<QObject, T>)
-                return property.write(&target, value);
-            else
-                return property.writeOnGadget(&target, value);
-        }();
+        const bool written = write(listmodel::roleProperty<T>(role), *m_elements[std::size_t(row)], value);
         if (written)
             emit dataChanged(index(row, 0), index(row, 0), {role});
         return written;
@@ -173,10 +220,41 @@ private:
 
     [[nodiscard]] static QVariant read(const QMetaProperty& property, const T& element)
     {
-        if constexpr (std::is_base_of_v<QObject, T>)
+        if constexpr (kIsObject)
             return property.read(&element);
         else
             return property.readOnGadget(&element);
+    }
+
+    static bool write(const QMetaProperty& property, T& element, const QVariant& value)
+    {
+        if constexpr (kIsObject)
+            return property.write(&element, value);
+        else
+            return property.writeOnGadget(&element, value);
+    }
+
+    // A QObject element deleted by someone else leaves its row.
+    void follow(T* element)
+    {
+        if constexpr (kIsObject) {
+            // Compared by address only: the element is no T any more then.
+            const void* key = element;
+            QObject::connect(element, &QObject::destroyed, this, [this, key] {
+                const auto it = std::find_if(m_elements.begin(), m_elements.end(),
+                                             [key](const auto& e) { return static_cast<const void*>(e.get()) == key; });
+                if (it == m_elements.end())
+                    return;
+                const int row = int(it - m_elements.begin());
+                beginRemoveRows({}, row, row);
+                // Already being destroyed: the list lets go without deleting.
+                (void)m_elements[std::size_t(row)].release();
+                m_elements.erase(m_elements.begin() + row);
+                endRemoveRows();
+            });
+        } else {
+            (void)element;
+        }
     }
 
     std::vector<std::unique_ptr<T>> m_elements;

@@ -1,13 +1,11 @@
 #include "view/gpuplot/GpuTimePlot.h"
 
+#include "view/gpuplot/PlotInput.h"
 #include "view/gpuplot/PlotRenderer.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 
-GpuTimePlot::GpuTimePlot(QQuickItem* parent)
-    : RhiItem(parent)
+GpuTimePlot::GpuTimePlot(QQuickItem* parent) : RhiItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
     setAntialiasing(true);
@@ -36,36 +34,7 @@ bool GpuTimePlot::set_presenter(DataLoggerPresenter* presenter)
 
 bool GpuTimePlot::event(QEvent* event)
 {
-    if (m_presenter && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const double step = key->modifiers().testFlag(Qt::ShiftModifier) ? 10.0 : 1.0;
-        const bool control = key->modifiers().testFlag(Qt::ControlModifier);
-        switch (key->key()) {
-        case Qt::Key_Up:
-            m_presenter->zoom(step);
-            break;
-        case Qt::Key_Down:
-            m_presenter->zoom(-step);
-            break;
-        case Qt::Key_Left:
-        case Qt::Key_Right: {
-            const double d = key->key() == Qt::Key_Right ? step : -step;
-            if (control)
-                m_presenter->pan(d);
-            else
-                m_presenter->panCursor(d);
-            break;
-        }
-        default:
-            break;
-        }
-    } else if (m_presenter && event->type() == QEvent::Wheel) {
-        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-        if (delta > 0)
-            m_presenter->zoom(2.0);
-        else if (delta < 0)
-            m_presenter->zoom(-2.0);
-    }
+    gpuplot::applyKeyOrWheel(m_presenter, event);
     // The base ignores keys and wheel, so they travel on as usual.
     return RhiItem::event(event);
 }
@@ -83,7 +52,8 @@ void GpuTimePlot::mouseMoveEvent(QMouseEvent* event)
         placeCursor(event->position().x());
 }
 
-void GpuTimePlot::mouseReleaseEvent(QMouseEvent*) {}
+void GpuTimePlot::mouseReleaseEvent(QMouseEvent*)
+{}
 
 void GpuTimePlot::placeCursor(qreal x)
 {
