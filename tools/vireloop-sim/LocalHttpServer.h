@@ -20,6 +20,7 @@ namespace sim {
 struct HttpRequest
 {
     QByteArray method;
+    QByteArray target; // the request line's target, as sent
     QUrl url; // path and query of the request line
     QHash<QByteArray, QByteArray> headers; // names in lower case
     [[nodiscard]] QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
