@@ -22,7 +22,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <ctime>
+
+#include <sys/resource.h>
 #include <memory>
 
 using namespace vireloop::test;
@@ -165,6 +168,7 @@ private Q_SLOTS:
     void hashCache();
     void faults_data();
     void faults();
+    void failedWrites();
     void refusals_data();
     void refusals();
     void cancel();
@@ -634,6 +638,38 @@ void TestLogDownload::faults()
     QVERIFY2(retry.success, qPrintable(retry.error));
     QCOMPARE(readFile(local.filePath(LogName)), bytes);
     QCOMPARE(role(model(), 0, "syncStatus").toString(), QStringLiteral("Synced"));
+}
+
+void TestLogDownload::failedWrites()
+{
+    QByteArray bytes;
+    for (quint32 x = 1; bytes.size() < 256 * 1024; x = x * 1103515245u + 12345u)
+        bytes.append(char(x >> 24));
+    QVERIFY(writeFile(QDir(m_deviceDir.path()).filePath(LogName), bytes));
+    QVERIFY(refresh());
+    const QDir local(m_localDir.path());
+    QVERIFY(writeFile(local.filePath(LogName), "earlier copy"));
+    QVERIFY(m_presenter->set_localDownloadPath(QUrl::fromLocalFile(local.path())));
+
+    // A file size limit makes writes fail past 64 KiB as a full disk does.
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous;
+    limit.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto undo = [&] {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    };
+    auto restore = qScopeGuard(undo);
+    const Result result = download(LogName);
+    restore.dismiss();
+    undo();
+    QVERIFY(!result.success);
+    QVERIFY2(result.error.startsWith("Cannot write " + local.filePath(LogName) + ": "), qPrintable(result.error));
+    QCOMPARE(folderContents(local.path()), (QMap<QString, QByteArray>{{LogName, "earlier copy"}}));
+    QCOMPARE(roleOf(LogName, "syncStatus").toString(), QStringLiteral("NotSynced"));
 }
 
 void TestLogDownload::refusals_data()

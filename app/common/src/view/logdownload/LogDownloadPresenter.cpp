@@ -29,6 +29,13 @@ bool isPlainFileName(const QString& name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+// Qt often has no text of its own for a failed write (a full disk).
+QString writeFailure(const DownloadInfo& download)
+{
+    return QStringLiteral("Cannot write %1: %2")
+        .arg(QDir::toNativeSeparators(download.destination.toLocalFile()), download.file->errorString());
+}
+
 } // namespace
 
 LogDownloadPresenter::LogDownloadPresenter(QUrl deviceBaseUrl, QObject* parent)
@@ -223,7 +230,7 @@ void LogDownloadPresenter::onDownloadData(const QString& id)
     if (download.expectedSize > 0 && download.written + bytes.size() > download.expectedSize) {
         download.failure = QStringLiteral("Download size does not match the listing");
     } else if (download.file->write(bytes) != bytes.size()) {
-        download.failure = download.file->errorString();
+        download.failure = writeFailure(download);
     } else {
         download.written += bytes.size();
         return;
@@ -248,7 +255,7 @@ void LogDownloadPresenter::onDownloadFinished(const QString& id)
     if (error.isEmpty() && download.expectedSize > 0 && download.written != download.expectedSize)
         error = QStringLiteral("Download size does not match the listing");
     if (error.isEmpty() && !download.file->commit())
-        error = download.file->errorString();
+        error = writeFailure(download);
     const bool success = error.isEmpty();
     if (success) {
         const QString hash = computeFileHash(download.destination.toLocalFile());
