@@ -22,6 +22,7 @@
 #include "service/channels/ChannelProperties.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
+#include "view/surfaceplot/TableSurfacePlot.h"
 
 namespace {
 constexpr const char* kUri = "Korvan";
@@ -50,6 +51,7 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
     qmlRegisterUncreatableType<ChannelPreferencesPresenter>(kUri, 1, 0, "ChannelPreferencesPresenter", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
+    qmlRegisterType<TableSurfacePlot>(kUri, 1, 0, "TableSurfacePlot");
     qmlRegisterType<ChannelProperty>(kUri, 1, 0, "ChannelProperty");
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first

@@ -137,7 +137,7 @@ private slots:
                                        "DataLoggerPresenter", "PlotDataSource",
                                        "VoiceClient",       "TextClient",
                                        "ChannelPreferencesPresenter",
-                                       "GpuTimePlot",       "ChannelProperty",
+                                       "GpuTimePlot",       "TableSurfacePlot", "ChannelProperty",
                                        "ToastManager",
                                        "ConfigListModel",   "ConfigMapModel",
                                        "ConfigModel",       "ConfigurationPresenter"};

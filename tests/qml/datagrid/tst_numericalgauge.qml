@@ -159,6 +159,8 @@ Item {
             compare(gauge.uiLayer, 1)
             verify(!gauge.dynamicFontSize)
             gauge.settings.open()
+            // Where the picker is only once the popup has finished opening.
+            tryCompare(gauge.settings, "opened", true)
             let picker = null
             tryVerify(() => (picker = findChild(gauge.settings.contentItem, "gaugeChannelPicker")) !== null)
             compare(picker.label, "Channel")

@@ -181,15 +181,15 @@ void DataLogger::clearLocked(PendingSignals& pending)
 void DataLogger::emitPending(const PendingSignals& pending)
 {
     if (pending.clearedPath)
-        Q_EMIT lastOpenedLogPathChanged(QString());
+        emit lastOpenedLogPathChanged(QString());
     if (pending.path)
-        Q_EMIT lastOpenedLogPathChanged(*pending.path);
+        emit lastOpenedLogPathChanged(*pending.path);
     if (pending.oldestFirst && pending.oldest)
-        Q_EMIT oldestRecordedDataChanged(*pending.oldest);
+        emit oldestRecordedDataChanged(*pending.oldest);
     if (pending.newest)
-        Q_EMIT newestRecordedDataChanged(*pending.newest);
+        emit newestRecordedDataChanged(*pending.newest);
     if (!pending.oldestFirst && pending.oldest)
-        Q_EMIT oldestRecordedDataChanged(*pending.oldest);
+        emit oldestRecordedDataChanged(*pending.oldest);
 }
 
 void DataLogger::onRecordNewDataChanged(bool recordNewData)
@@ -405,7 +405,7 @@ void DataLogger::updateHistoricValues(TimestampMs time)
                 values.append({m_channelAllocations.at(c), QVariant(m_ring.valueAt(c, k))});
         }
     }
-    Q_EMIT historicValuesChanged(time, values);
+    emit historicValuesChanged(time, values);
 }
 
 bool DataLogger::saveToFile(const QString& path) const
@@ -570,7 +570,7 @@ void DataLogger::install(QList<TimestampMs> times, const QList<quint32>& ids, QL
             pending.newest = m_newestRecordedData;
     }
     emitPending(pending);
-    Q_EMIT logFileOpened();
+    emit logFileOpened();
 }
 
 void DataLogger::refilterDeviceLog()
@@ -587,7 +587,7 @@ void DataLogger::refilterDeviceLog()
         QList<QList<float>> filtered = filteredLocked(times, raw);
         m_ring.load(std::move(times), std::move(raw), std::move(filtered));
     }
-    Q_EMIT logFileOpened();
+    emit logFileOpened();
 }
 
 void DataLogger::reloadLogIfOpen()

@@ -153,7 +153,7 @@ void LogDownloadListModel::setSyncStatus(const QString& name, const QString& sta
         return;
     m_logs[row].syncStatus = status;
     const QModelIndex changed = index(row);
-    Q_EMIT dataChanged(changed, changed, {SyncStatusRole});
+    emit dataChanged(changed, changed, {SyncStatusRole});
 }
 
 void LogDownloadListModel::setDownloadId(const QString& name, const QString& downloadId)
@@ -167,7 +167,7 @@ void LogDownloadListModel::setDownloadId(const QString& name, const QString& dow
     log.total = 0;
     log.progress = 0.0;
     const QModelIndex changed = index(row);
-    Q_EMIT dataChanged(changed, changed, {DownloadIdRole, ProgressRole, ReceivedRole, TotalRole});
+    emit dataChanged(changed, changed, {DownloadIdRole, ProgressRole, ReceivedRole, TotalRole});
 }
 
 void LogDownloadListModel::updateProgress(const QString& downloadId, qint64 received, qint64 total)
@@ -180,7 +180,7 @@ void LogDownloadListModel::updateProgress(const QString& downloadId, qint64 rece
     log.total = total;
     log.progress = total >= 1 ? double(received) / double(total) : 0.0;
     const QModelIndex changed = index(row);
-    Q_EMIT dataChanged(changed, changed, {ProgressRole, ReceivedRole, TotalRole});
+    emit dataChanged(changed, changed, {ProgressRole, ReceivedRole, TotalRole});
 }
 
 void LogDownloadListModel::clearDownload(const QString& downloadId)
@@ -190,5 +190,5 @@ void LogDownloadListModel::clearDownload(const QString& downloadId)
         return;
     m_logs[row].downloadId.clear();
     const QModelIndex changed = index(row);
-    Q_EMIT dataChanged(changed, changed, {DownloadIdRole});
+    emit dataChanged(changed, changed, {DownloadIdRole});
 }

@@ -177,7 +177,7 @@ QString LogDownloadPresenter::computeFileHash(const QString& path)
 
 QString LogDownloadPresenter::refuseDownload(const QString& id, const QUrl& destination, const QString& error)
 {
-    Q_EMIT downloadFinished(id, destination, false, error);
+    emit downloadFinished(id, destination, false, error);
     return {};
 }
 
@@ -213,7 +213,7 @@ QString LogDownloadPresenter::startDownload(QString logName)
 
     connect(reply, &QNetworkReply::downloadProgress, this, [this, id](qint64 received, qint64 total) {
         m_availableLogsModel->updateProgress(id, received, total);
-        Q_EMIT downloadProgress(id, received, total);
+        emit downloadProgress(id, received, total);
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, id] { onDownloadData(id); });
     connect(reply, &QNetworkReply::finished, this, [this, id] { onDownloadFinished(id); });
@@ -268,7 +268,7 @@ void LogDownloadPresenter::onDownloadFinished(const QString& id)
     if (download.reply)
         download.reply->deleteLater();
 
-    Q_EMIT downloadFinished(id, download.destination, success, error);
+    emit downloadFinished(id, download.destination, success, error);
     checkLocalFiles();
     QTimer::singleShot(ClearDownloadDelayMs, this, [this, id] { m_availableLogsModel->clearDownload(id); });
 }
@@ -288,7 +288,7 @@ void LogDownloadPresenter::cancelDownload(QString downloadId)
     if (download.file)
         download.file->cancelWriting();
     m_availableLogsModel->clearDownload(downloadId);
-    Q_EMIT downloadFinished(downloadId, download.destination, false, QStringLiteral("Cancelled"));
+    emit downloadFinished(downloadId, download.destination, false, QStringLiteral("Cancelled"));
 }
 
 void LogDownloadPresenter::sendCommand(const QUrl& url, bool warnOnFailure)
