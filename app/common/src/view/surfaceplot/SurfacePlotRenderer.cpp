@@ -14,17 +14,6 @@ namespace {
 
 const QColor kClearColor(8, 8, 8, 255);
 
-QShader loadShader(const QString& path)
-{
-    QFile file(path);
-    QShader shader;
-    if (file.open(QIODevice::ReadOnly))
-        shader = QShader::fromSerialized(file.readAll());
-    if (!shader.isValid())
-        qCritical().noquote() << "TableSurfacePlot: failed to load shader" << path;
-    return shader;
-}
-
 } // namespace
 
 SurfacePlotRenderer::SurfacePlotRenderer() = default;
@@ -81,8 +70,10 @@ void SurfacePlotRenderer::initializeResources(QRhi* rhi, QRhiRenderTarget* targe
     if (!uniformValid || !m_vertexBufferValid || !bindingsValid)
         qCritical() << "TableSurfacePlot: failed to create its GPU buffers";
 
-    const QShader vertexShader = loadShader(QStringLiteral(":/shaders/surfaceplot.vert.qsb"));
-    const QShader fragmentShader = loadShader(QStringLiteral(":/shaders/surfaceplot.frag.qsb"));
+    const QShader vertexShader =
+        loadShader(QStringLiteral(":/shaders/surfaceplot.vert.qsb"), "TableSurfacePlot: failed to load shader");
+    const QShader fragmentShader =
+        loadShader(QStringLiteral(":/shaders/surfaceplot.frag.qsb"), "TableSurfacePlot: failed to load shader");
     m_pipeline.reset(m_rhi->newGraphicsPipeline());
     m_pipeline->setShaderStages({{QRhiShaderStage::Vertex, vertexShader}, {QRhiShaderStage::Fragment, fragmentShader}});
     m_pipeline->setTopology(QRhiGraphicsPipeline::TriangleStrip);
