@@ -13,5 +13,6 @@ find_package(Boost REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 
 qt_standard_project_setup()

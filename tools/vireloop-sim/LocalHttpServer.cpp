@@ -26,6 +26,7 @@ bool parseHead(const QByteArray& head, HttpRequest& request)
     if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/"))
         return false;
     request.method = requestLine.at(0);
+    request.target = requestLine.at(1);
     request.url = QUrl(QString::fromLatin1(requestLine.at(1)));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();

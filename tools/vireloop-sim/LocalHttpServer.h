@@ -20,6 +20,7 @@ namespace sim {
 struct HttpRequest
 {
     QByteArray method;
+    QByteArray target; // the request line's target, as sent
     QUrl url; // path and query of the request line
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body; // Content-Length bytes; empty for an upgrade

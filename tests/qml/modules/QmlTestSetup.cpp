@@ -9,6 +9,7 @@
 
 #include "GpxFileParser.h"
 #include "RecordingConfig.h"
+#include "view/logdownload/LogDownloadPresenter.h"
 #include "presenter/channels/BossModelFilter.h"
 #include "presenter/channels/ChannelProperty.h"
 #include "presenter/config/ConfigListModel.h"
@@ -105,6 +106,7 @@ void QmlTestSetup::applicationAvailable()
 {
     m_config = new RecordingConfig(this);
     m_channelManager = new StandInChannelManager(this);
+    m_logDownload = new LogDownloadPresenter(QUrl(QStringLiteral("http://127.0.0.1:9")), this);
     StandInConfigModel::setSource(m_config);
     qmlRegisterType<BossModelFilter>("Korvan", 1, 0, "BossModelFilter");
     qmlRegisterSingletonType<ToastManager>("Korvan", 1, 0, "ToastManager", [](QQmlEngine*, QJSEngine*) -> QObject* {
@@ -133,4 +135,6 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
     engine->rootContext()->setContextProperty(QStringLiteral("config"), m_config);
     engine->rootContext()->setContextProperty(QStringLiteral("channelManager"), m_channelManager);
     engine->rootContext()->setContextProperty(QStringLiteral("testSetup"), this);
+    // The log download view refreshes on creation; nothing answers there.
+    engine->rootContext()->setContextProperty(QStringLiteral("logDownloadPresenter"), m_logDownload);
 }

@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 class QQmlEngine;
+class LogDownloadPresenter;
 class RecordingConfig;
 class StandInChannelManager;
 
@@ -32,4 +33,5 @@ public slots:
 private:
     RecordingConfig* m_config = nullptr;
     StandInChannelManager* m_channelManager = nullptr;
+    LogDownloadPresenter* m_logDownload = nullptr;
 };

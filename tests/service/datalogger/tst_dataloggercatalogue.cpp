@@ -4,12 +4,15 @@
 #include "TestEnvironment.h"
 #include "TinyChannelDatabase.h"
 
+#include "Log22Writer.h"
 #include "service/channels/ChannelManager.h"
 #include "service/datalogger/DataLogFile.h"
 #include "service/datalogger/DataLogger.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +130,42 @@ private Q_SLOTS:
         QVERIFY(opened.wait(10000));
         QVERIFY(logger.getValueAtTime(kFiltered, 1010) > 95.0);
         QCOMPARE(logger.lastOpenedLogPath(), path);
+    }
+
+    // An imported device log has no file behind it: a cut-off change filters
+    // its held raw values again and never opens a file named "Unnamed Log".
+    void refiltersImportedDeviceLog()
+    {
+        const QString previousDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previousDir); });
+        {
+            DataLogger recorder(m_manager.get());
+            recorder.logValues(1000, batch(-7, -7));
+            QVERIFY(recorder.saveToFile(m_dir.filePath("Unnamed Log")));
+        }
+        sim::Log22Writer writer;
+        writer.addRecord(1000, {{kFiltered.raw(), 0.0}});
+        writer.addRecord(1010, {{kFiltered.raw(), 100.0}});
+        DataLogger logger(m_manager.get());
+        QTest::ignoreMessage(QtInfoMsg, "Loading log22 file");
+        logger.loadFromLog22(std::make_shared<log22::Log>(writer.file()));
+        QCOMPARE(logger.lastOpenedLogPath(), QStringLiteral("Unnamed Log"));
+        QVERIFY(logger.getValueAtTime(kFiltered, 1010) < 50.0);
+
+        QVERIFY(writeSqliteFile(m_dir.filePath("new-prefs.db"),
+                                prefsTables() << "INSERT INTO lowpass_filter_override VALUES (101, 1000)"));
+        QFile prefs(m_dir.filePath("new-prefs.db"));
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        m_manager->setPreferencesDatabaseFromBytes(prefs.readAll());
+        QSignalSpy opened(&logger, &DataLogger::logFileOpened);
+        emit m_manager->channelLowpassFilterChanged(kFiltered);
+        QVERIFY(opened.wait(10000));
+        QVERIFY(logger.getValueAtTime(kFiltered, 1010) > 95.0);
+        QCOMPARE(logger.getValueAtTime(kFiltered, 1000), 0.0);
+        QCOMPARE(logger.sampleCount(), 2);
+        QCOMPARE(logger.channelCount(), 1);
+        QCOMPARE(logger.lastOpenedLogPath(), QStringLiteral("Unnamed Log"));
     }
 };
 

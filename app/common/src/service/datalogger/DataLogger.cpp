@@ -13,6 +13,8 @@
 #include <QWriteLocker>
 
 #include <algorithm>
+#include <set>
+#include <vector>
 #include <cmath>
 #include <utility>
 
@@ -43,6 +45,7 @@ DataLogger::DataLogger(ChannelManager* channelManager, QObject* parent)
     , m_channelManager(channelManager)
     , m_filter(std::make_unique<ChannelFilter>())
 {
+    qRegisterMetaType<std::shared_ptr<log22::Log>>("std::shared_ptr<log22::Log>");
     m_sampleTimerStart = m_clock->monotonicMs();
 
     connect(this, &DataLogger::recordNewDataChanged, this, &DataLogger::onRecordNewDataChanged);
@@ -168,6 +171,7 @@ void DataLogger::clearLocked(PendingSignals& pending)
     m_lastLoggedTimeMs = 0;
     m_resumePending = false;
     m_filter->clear();
+    m_deviceLogLoaded = false;
     if (!m_lastOpenedLogPath.isEmpty()) {
         m_lastOpenedLogPath.clear();
         pending.clearedPath = true;
@@ -434,44 +438,127 @@ bool DataLogger::loadFromFile(const QString& path)
         qInfo() << "Data log file holds no samples" << path;
         return false;
     }
+    install(std::move(content.timestamps), content.ids, std::move(content.raw), path, Source::DataLogFile);
+    return true;
+}
 
+void DataLogger::loadFromLog22(std::shared_ptr<log22::Log> log)
+{
+    qInfo() << "Loading log22 file";
+    // Everything is read and checked before the logger changes, so a log
+    // that yields nothing leaves the recording as it was.
+    if (!log) {
+        qInfo() << "Cannot import log22 file: no log";
+        return;
+    }
+    std::set<quint32> idSet;
+    qint64 records = 0;
+    log->seek(0);
+    while (const log22::Record* record = log->nextRecord()) {
+        ++records;
+        for (const auto& value : record->values)
+            idSet.insert(value.first);
+    }
+    if (!log->isValid()) {
+        qInfo() << "Cannot import log22 file: not a valid log";
+        return;
+    }
+    if (records == 0) {
+        qInfo() << "Cannot import log22 file: it holds no records";
+        return;
+    }
+    std::vector<quint32> ids(idSet.cbegin(), idSet.cend());
+    const int maxChannels = this->maxChannels();
+    if (ids.size() > size_t(maxChannels)) {
+        qWarning() << "log22 file holds" << ids.size() << "channels; keeping the first" << maxChannels;
+        ids.resize(size_t(maxChannels));
+    }
+    const qint64 channels = qint64(ids.size());
+    if (records * std::max<qint64>(channels, 1) > MaxImportSamples) {
+        qInfo() << "Cannot import log22 file:" << records << "records of" << channels << "channels are more than"
+                << MaxImportSamples << "samples";
+        return;
+    }
+
+    const int n = int(records);
+    QList<TimestampMs> times(n);
+    QList<QList<float>> raw(channels, QList<float>(n, SampleRing::MissingSample));
+    QList<float*> columns(channels);
+    for (qint64 c = 0; c < channels; ++c)
+        columns[c] = raw[c].data();
+    // Records mostly repeat the ids of the one before at the same places, so
+    // the previous record's channel at each place is tried first.
+    std::vector<std::pair<quint32, int>> previous;
+    const auto channelOf = [&](size_t place, quint32 id) {
+        if (place < previous.size() && previous[place].first == id)
+            return previous[place].second;
+        const auto found = std::lower_bound(ids.cbegin(), ids.cend(), id);
+        const int c = found != ids.cend() && *found == id ? int(found - ids.cbegin()) : -1;
+        if (place >= previous.size())
+            previous.resize(place + 1, {0, -1});
+        previous[place] = {id, c};
+        return c;
+    };
+    log->seek(0);
+    for (int k = 0; k < n; ++k) {
+        const log22::Record* record = log->nextRecord();
+        KV_CHECK(record);
+        times[k] = TimestampMs(record->time);
+        for (size_t place = 0; place < record->values.size(); ++place) {
+            const auto& [id, value] = record->values[place];
+            const int c = channelOf(place, id);
+            if (c >= 0)
+                columns[c][k] = float(value);
+        }
+    }
+    install(std::move(times), QList<quint32>(ids.cbegin(), ids.cend()), std::move(raw), UnnamedLogPath,
+            Source::DeviceLog);
+}
+
+QList<QList<float>> DataLogger::filteredLocked(const QList<TimestampMs>& times, const QList<QList<float>>& raw)
+{
+    const qsizetype n = times.size();
+    QList<QList<float>> filtered(raw.size());
+    for (qsizetype c = 0; c < raw.size(); ++c) {
+        const KorvanId id = m_channelAllocations.at(c);
+        const double rc = m_channelManager ? m_channelManager->lowpassTimeConstant(id) : 0.0;
+        const QList<float>& values = raw.at(c);
+        KV_CHECK(values.size() == n);
+        QList<float>& out = filtered[c];
+        out.resize(n);
+        for (qsizetype k = 0; k < n; ++k) {
+            const float r = values.at(k);
+            out[k] =
+                std::isfinite(r) ? float(m_filter->filter(id, quint64(times.at(k)), r, rc)) : SampleRing::MissingSample;
+        }
+    }
+    return filtered;
+}
+
+void DataLogger::install(QList<TimestampMs> times, const QList<quint32>& ids, QList<QList<float>> raw,
+                         const QString& path, Source source)
+{
+    KV_CHECK(!times.isEmpty() && raw.size() == ids.size());
     set_recordNewData(false);
     PendingSignals pending;
     {
         QWriteLocker locker(&m_lock);
         clearLocked(pending);
         m_fileLoaded = true;
-
-        const QList<TimestampMs>& times = content.timestamps;
-        const int n = int(times.size());
+        m_deviceLogLoaded = source == Source::DeviceLog;
         m_lastLoggedTimeMs = times.constLast();
 
-        const int channels = int(content.ids.size());
-        KV_CHECK(content.raw.size() == channels);
         m_channelAllocations.clear();
         m_channelIndex.clear();
-        for (const quint32 raw : std::as_const(content.ids)) {
-            const KorvanId id(raw);
+        for (const quint32 rawId : ids) {
+            const KorvanId id(rawId);
             if (!m_channelIndex.contains(id)) // the first of duplicates answers queries
                 m_channelIndex.insert(id, int(m_channelAllocations.size()));
             m_channelAllocations.append(id);
         }
         m_channelLimitWarned = false;
-        QList<QList<float>> filtered(channels);
-        for (int c = 0; c < channels; ++c) {
-            const KorvanId id = m_channelAllocations.at(c);
-            const double rc = m_channelManager ? m_channelManager->lowpassTimeConstant(id) : 0.0;
-            const QList<float>& raw = content.raw.at(c);
-            KV_CHECK(raw.size() == n);
-            QList<float>& values = filtered[c];
-            values.resize(n);
-            for (int k = 0; k < n; ++k) {
-                const float r = raw.at(k);
-                values[k] = std::isfinite(r) ? float(m_filter->filter(id, quint64(times.at(k)), r, rc))
-                                             : SampleRing::MissingSample;
-            }
-        }
-        m_ring.load(std::move(content.timestamps), std::move(content.raw), std::move(filtered));
+        QList<QList<float>> filtered = filteredLocked(times, raw);
+        m_ring.load(std::move(times), std::move(raw), std::move(filtered));
         KV_CHECK(m_ring.channelCount() == m_channelAllocations.size());
 
         if (kv::assignIfChanged(m_lastOpenedLogPath, path))
@@ -484,12 +571,39 @@ bool DataLogger::loadFromFile(const QString& path)
     }
     emitPending(pending);
     emit logFileOpened();
-    return true;
+}
+
+void DataLogger::refilterDeviceLog()
+{
+    {
+        QWriteLocker locker(&m_lock);
+        if (!m_deviceLogLoaded || m_ring.size() == 0)
+            return;
+        // A loaded ring holds its samples from array index 0 on, in order.
+        KV_CHECK(m_ring.startIndex() == 0 && m_ring.size() == m_ring.capacity());
+        QList<TimestampMs> times = m_ring.timestamps();
+        QList<QList<float>> raw = m_ring.rawValues();
+        m_filter->clear();
+        QList<QList<float>> filtered = filteredLocked(times, raw);
+        m_ring.load(std::move(times), std::move(raw), std::move(filtered));
+    }
+    emit logFileOpened();
 }
 
 void DataLogger::reloadLogIfOpen()
 {
     const QString path = lastOpenedLogPath();
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    // A device log has no file behind it: its held raw values are filtered
+    // again with the new time constants.
+    bool deviceLog = false;
+    {
+        QReadLocker locker(&m_lock);
+        deviceLog = m_deviceLogLoaded;
+    }
+    if (deviceLog)
+        refilterDeviceLog();
+    else
         loadFromFile(path);
 }

@@ -4,6 +4,7 @@
 #include "core/KorvanId.h"
 #include "platform/Clock.h"
 #include "service/channels/ConversionValue.h"
+#include "service/datalogger/Log22.h"
 #include "service/datalogger/SampleRing.h"
 #include "service/datalogger/TimestampMs.h"
 #include "service/datalogger/ValueRange.h"
@@ -55,6 +56,11 @@ public:
 
     static constexpr int RingCapacity = 60000;
     static constexpr int DefaultMaxChannels = 2048;
+    // Most samples (channels times records) a device log may bring in, as
+    // many as a data log file can carry.
+    static constexpr qint64 MaxImportSamples = 100'000'000;
+    // What lastOpenedLogPath holds after a device log import.
+    static inline const QString UnnamedLogPath = QStringLiteral("Unnamed Log");
 
     explicit DataLogger(ChannelManager* channelManager, QObject* parent = nullptr);
     ~DataLogger() override;
@@ -103,6 +109,12 @@ public:
     [[nodiscard]] int sampleCount() const;
     [[nodiscard]] int channelCount() const;
 
+public slots:
+    /// Imports a device log as a loaded file: the recording stops and the
+    /// log's records become the samples. A log that is null, invalid, holds
+    /// no records or too many samples changes nothing.
+    void loadFromLog22(std::shared_ptr<log22::Log> log);
+
 signals:
     void logFileOpened();
     void historicValuesChanged(TimestampMs monotonicTimestampMs, QList<std::pair<KorvanId, QVariant>> values);
@@ -124,6 +136,14 @@ private:
         bool oldestFirst = false;
     };
 
+    enum class Source { DataLogFile, DeviceLog };
+    // Stops recording and replaces the samples by whole arrays (one raw array
+    // per id, each as long as times, at least one sample); path becomes
+    // lastOpenedLogPath.
+    void install(QList<TimestampMs> times, const QList<quint32>& ids, QList<QList<float>> raw, const QString& path,
+                 Source source);
+    [[nodiscard]] QList<QList<float>> filteredLocked(const QList<TimestampMs>& times, const QList<QList<float>>& raw);
+    void refilterDeviceLog();
     void onRecordNewDataChanged(bool recordNewData);
     void emitPending(const PendingSignals& pending);
     // The helpers below run with the lock held.
@@ -142,6 +162,8 @@ private:
     QHash<KorvanId, int> m_channelIndex;
     SampleRing m_ring{RingCapacity};
     bool m_fileLoaded = false;
+    // The loaded samples came from a device log: there is no file to reload.
+    bool m_deviceLogLoaded = false;
     bool m_channelLimitWarned = false;
     int m_maxChannels = DefaultMaxChannels;
     const Clock* m_clock = Clock::system();

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/PropertyMacros.h"
+#include "view/logdownload/LogDownloadListModel.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSaveFile;
+
+// A running download.
+struct DownloadInfo
+{
+    QPointer<QNetworkReply> reply;
+    // The download goes to a temporary file in the destination folder that
+    // takes the log's name only when the whole file has arrived.
+    std::shared_ptr<QSaveFile> file;
+    QUrl destination;
+    QString logName;
+    qint64 expectedSize = 0; // as listed; 0 when unknown
+    qint64 written = 0;
+    QString failure; // set when the download is stopped by the presenter
+};
+
+// A local file's hash, valid while its modification time and size stay.
+struct HashCacheEntry
+{
+    QString hash;
+    QDateTime modified;
+    qint64 size = 0;
+};
+
+// \brief Lists the log files of a recording device over HTTP, downloads
+// chosen ones into a local folder, tells which local copies match the
+// device's, deletes logs on the device and finishes the one it records.
+//
+// Everything runs on the presenter's thread through its own network access
+// manager. Downloads stream to disk; several may run at once, each under
+// its own id. A download replaces the local file only when it completed
+// with exactly the listed size: a failed, cancelled or abandoned download
+// leaves any earlier copy as it was.
+class LogDownloadPresenter : public QObject
+{
+    Q_OBJECT
+    KV_READONLY_PROPERTY(LogDownloadListModel*, availableLogsModel, nullptr)
+    KV_PROPERTY(QUrl, localDownloadPath, {})
+    KV_READONLY_PROPERTY(qlonglong, bytesUsed, 0)
+    KV_READONLY_PROPERTY(qlonglong, bytesTotal, 0)
+    KV_READONLY_PROPERTY(bool, refreshing, false)
+    KV_READONLY_PROPERTY(QString, webInterfaceLink, {})
+
+public:
+    static constexpr int HashCacheLimit = 1000;
+    static constexpr int HashCacheShed = 50;
+    static constexpr int RefreshDelayMs = 500;
+    static constexpr int ClearDownloadDelayMs = 2000;
+
+    explicit LogDownloadPresenter(QUrl deviceBaseUrl, QObject* parent = nullptr);
+    ~LogDownloadPresenter() override;
+
+    Q_INVOKABLE void refreshAvailableLogs();
+    Q_INVOKABLE QString startDownload(QString logName);
+    Q_INVOKABLE void cancelDownload(QString downloadId);
+    Q_INVOKABLE void deleteLog(QString logName);
+    Q_INVOKABLE void deleteAllLogs();
+    Q_INVOKABLE void finishCurrentLog();
+
+    /// Hash of a local file as the listing writes it; empty when the file
+    /// cannot be read.
+    [[nodiscard]] QString computeFileHash(const QString& path);
+    [[nodiscard]] qsizetype hashCacheSize() const { return m_hashCache.size(); }
+
+signals:
+    void downloadProgress(QString downloadId, qlonglong bytesReceived, qlonglong bytesTotal);
+    void downloadFinished(QString downloadId, QUrl destPath, bool success, QString errorString);
+
+private slots:
+    void onListReplyFinished();
+    void checkLocalFiles();
+
+private:
+    [[nodiscard]] QUrl requestUrl(const QString& suffix) const;
+    [[nodiscard]] QString localFolder() const;
+    QString refuseDownload(const QString& id, const QUrl& destination, const QString& error);
+    void sendCommand(const QUrl& url, bool warnOnFailure);
+    void onDownloadData(const QString& id);
+    void onDownloadFinished(const QString& id);
+
+    QNetworkAccessManager* m_network;
+    QHash<QString, DownloadInfo> m_downloads;
+    QHash<QString, HashCacheEntry> m_hashCache;
+    const QUrl m_deviceBaseUrl;
+};

@@ -1,0 +1,11 @@
+#include <QtQuickTest>
+
+#include "LogsDownloadSetup.h"
+#include "TestEnvironment.h"
+
+int main(int argc, char** argv)
+{
+    vireloop::test::prepareEnvironment();
+    LogsDownloadSetup setup;
+    return quick_test_main_with_setup(argc, argv, "logsdownload", QUICK_TEST_SOURCE_DIR, &setup);
+}
