@@ -68,6 +68,7 @@ public:
     /// The same with a function returning monotonic milliseconds.
     void setClock(std::function<qint64()> monotonicMs);
 
+    /// A batch stamped beyond MaxTimestampMs is refused (logged once).
     void logValues(qulonglong monotonicTimestampMs, Batch values);
     void clear();
 
@@ -143,6 +144,7 @@ private:
     SampleRing m_ring{RingCapacity};
     bool m_fileLoaded = false;
     bool m_channelLimitWarned = false;
+    bool m_timestampLimitWarned = false;
     int m_maxChannels = DefaultMaxChannels;
     const Clock* m_clock = Clock::system();
     std::unique_ptr<Clock> m_ownedClock;
