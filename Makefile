@@ -1,16 +1,22 @@
-# Vireloop: the two set-up commands and the benchmarks.
+# Vireloop: the two set-up commands, the benchmarks and the fuzz targets.
 #   make run    install what is needed, build a release, start the program
-#   make test   install, build with ASan and UBSan, run every test through ctest
+#   make test   install, build with ASan and UBSan, run every test through
+#               ctest; run each fuzz target over its corpus plus 20 s
 #   make bench  install, build a release, run vireloop-bench
+#   make fuzz   install, build the fuzz targets with Clang, run each for
+#               FUZZ_SECONDS (default 60)
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/asan
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+TEST_FUZZ_SECONDS ?= 20
 
 export ASAN_OPTIONS ?= detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps run test bench release asan clean
+.PHONY: all deps run test bench release asan fuzz fuzz-build clean
 
 all: release
 
@@ -23,17 +29,30 @@ $(RELEASE_DIR)/build.ninja:
 $(TEST_DIR)/build.ninja:
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIRELOOP_SANITIZE=ON
 
+$(FUZZ_DIR)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIRELOOP_FUZZ=ON \
+	  -DVIRELOOP_BUILD_TESTS=OFF -DVIRELOOP_BUILD_BENCH=OFF
+
 release: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 asan: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
+fuzz-build: deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target vireloop_fuzz_targets
+
 run: release
 	$(RELEASE_DIR)/bin/vireloop
 
-test: asan
+test: asan fuzz-build
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(FUZZ_DIR) && FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) ctest --output-on-failure -j $(JOBS) \
+	  --timeout $$(( $(TEST_FUZZ_SECONDS) + 600 ))
+
+fuzz: fuzz-build
+	cd $(FUZZ_DIR) && FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --output-on-failure -j $(JOBS) \
+	  --timeout $$(( $(FUZZ_SECONDS) + 600 ))
 
 bench: release
 	$(RELEASE_DIR)/bench/vireloop-bench
