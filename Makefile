@@ -1,7 +1,8 @@
 # Vireloop: the two set-up commands, the benchmarks and the fuzz targets.
 #   make run    install what is needed, build a release, start the program
-#   make test   install, build with ASan and UBSan, run every test through
-#               ctest; run each fuzz target over its corpus plus 20 s
+#   make test   install, build with ASan and UBSan (leak checks on) and run
+#               every test through ctest; run each fuzz target over its
+#               corpus plus 20 s
 #   make bench  install, build a release, run vireloop-bench
 #   make fuzz   install, build the fuzz targets with Clang, run each for
 #               FUZZ_SECONDS (default 60)
@@ -13,7 +14,8 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 20
 
-export ASAN_OPTIONS ?= detect_leaks=0:abort_on_error=1
+export ASAN_OPTIONS ?= abort_on_error=1:detect_leaks=1
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
 .PHONY: all deps run test bench release asan fuzz fuzz-build clean
