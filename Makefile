@@ -4,6 +4,8 @@
 #               every test through ctest; build the tests in Release and run
 #               them again; run each fuzz target over its corpus plus 20 s
 #   make bench  install, build a release, run vireloop-bench
+#   make soak   install, build a release, run the program against the
+#               simulator under an X server for SOAK_SECONDS (default 600)
 #   make fuzz   install, build the fuzz targets with Clang, run each for
 #               FUZZ_SECONDS (default 60)
 
@@ -14,12 +16,13 @@ RELEASE_TEST_DIR := build/release-tests
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 20
+SOAK_SECONDS ?= 600
 
 export ASAN_OPTIONS ?= abort_on_error=1:detect_leaks=1
 export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps run test bench release asan release-tests fuzz fuzz-build clean
+.PHONY: all deps run test bench soak release asan release-tests fuzz fuzz-build clean
 
 all: release
 
@@ -66,6 +69,10 @@ fuzz: fuzz-build
 
 bench: release
 	$(RELEASE_DIR)/bench/vireloop-bench
+
+soak: release
+	QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 tools/xvfb-exec.sh $(RELEASE_DIR)/bench/vireloop-soak \
+	  --seconds $(SOAK_SECONDS)
 
 clean:
 	rm -rf build
