@@ -1,7 +1,7 @@
 # Every external package, found once for the whole tree.
 # Qt's ShaderTools and LinguistTools give the shader and translation build steps.
 find_package(Qt6 6.4 REQUIRED COMPONENTS
-  Core Gui Widgets Qml Quick Network WebSockets Multimedia Sql
+  Core Gui Widgets Qml Quick Network WebSockets Multimedia Sql PrintSupport
   Test QuickTest ShaderTools LinguistTools)
 find_package(Qt6Keychain REQUIRED)
 find_package(Protobuf REQUIRED)

@@ -31,6 +31,8 @@ PACKAGES=(
   fonts-material-design-icons-iconfont
   # Japanese, Chinese and Korean text (language names) by fontconfig fallback.
   fonts-noto-cjk
+  # PDF pages as images, for the printing tests.
+  poppler-utils
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "presenter/config/ConfigurationCommand.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/live/RealtimeChannelValueModel.h"
+#include "presenter/shell/HelpPresenter.h"
 #include "presenter/shell/ToastManager.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/datalogger/DataLoggerRules.h"
@@ -22,6 +23,7 @@
 #include "service/channels/ChannelProperties.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
+#include "view/surfaceplot/TableSurfacePlot.h"
 
 namespace {
 constexpr const char* kUri = "Korvan";
@@ -49,7 +51,9 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<VoiceClient>(kUri, 1, 0, "VoiceClient", kCannotCreate);
     qmlRegisterUncreatableType<TextClient>(kUri, 1, 0, "TextClient", kCannotCreate);
     qmlRegisterUncreatableType<ChannelPreferencesPresenter>(kUri, 1, 0, "ChannelPreferencesPresenter", kCannotCreate);
+    qmlRegisterUncreatableType<HelpPresenter>(kUri, 1, 0, "HelpPresenter", kCannotCreate);
     qmlRegisterType<GpuTimePlot>(kUri, 1, 0, "GpuTimePlot");
+    qmlRegisterType<TableSurfacePlot>(kUri, 1, 0, "TableSurfacePlot");
     qmlRegisterType<ChannelProperty>(kUri, 1, 0, "ChannelProperty");
     // Every window has its own engine; the one instance must reach them all,
     // so the singleton is served by a callback rather than bound to the first

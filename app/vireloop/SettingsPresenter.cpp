@@ -11,6 +11,7 @@
 
 #include "platform/CredentialStore.h"
 #include "service/configpackage/ConfigPackageKeys.h"
+#include "view/CrashReporter.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ bool SettingsPresenter::isSecretKey(const QString& key)
 {
     return key == QLatin1String("settings/password") || key == QLatin1String("settings/voicePassword")
         || key == QLatin1String("settings/textPassword");
+}
+
+bool SettingsPresenter::isInstallationKey(const QString& key)
+{
+    return ConfigPackageKeys::isKeySetting(key) || CrashReporter::isSettingKey(key);
 }
 
 QList<QMetaProperty> SettingsPresenter::persistedProperties() const
@@ -199,7 +205,7 @@ QString SettingsPresenter::exportSettingsToString()
     QJsonObject object;
     const QStringList keys = settings.allKeys();
     for (const QString& key : keys) {
-        if (key.startsWith(QLatin1String("window")) || isSecretKey(key) || ConfigPackageKeys::isKeySetting(key))
+        if (key.startsWith(QLatin1String("window")) || isSecretKey(key) || isInstallationKey(key))
             continue;
         const QString text = settings.value(key).toString();
         if (text.contains(home))
@@ -216,8 +222,8 @@ void SettingsPresenter::importSettingsFromString(QString text)
         QSettings settings;
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             const QString value = it.value().toString();
-            // The package keys never travel with the other settings.
-            if (ConfigPackageKeys::isKeySetting(it.key()))
+            // The installation's keys never travel with the other settings.
+            if (isInstallationKey(it.key()))
                 continue;
             if (isSecretKey(it.key())) {
                 // Never into the plain store; the reload below picks it up.

@@ -60,6 +60,9 @@ public:
 
     // True for the keys whose values live in the credential store.
     [[nodiscard]] static bool isSecretKey(const QString& key);
+    // True for the installation's values (package keys, crash-report
+    // endpoint and token), which no settings export or import carries.
+    [[nodiscard]] static bool isInstallationKey(const QString& key);
 
 signals:
     void propertyChanged();

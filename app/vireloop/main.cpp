@@ -25,6 +25,8 @@
 #include "presenter/shell/AccessPresenter.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/shell/CursorPositionProvider.h"
+#include "presenter/shell/HelpPresenter.h"
+#include "presenter/shell/ProcessPresenter.h"
 #include "presenter/live/LiveDataListModel.h"
 #include "presenter/live/LiveEventListModel.h"
 #include "presenter/live/LiveValueDispatcher.h"
@@ -105,7 +107,9 @@ int main(int argc, char** argv)
     wiring::connectLiveValueMap(realtimeChannelData, realtimeChannelValuesModel);
 
     AccessPresenter accessPresenter;
+    ProcessPresenter* processPresenter = ProcessPresenter::instance();
     CursorPositionProvider cursorPositionProvider;
+    HelpPresenter helpPresenter(QStringLiteral(VIRELOOP_DOCUMENTATION_URL));
 
     wiring::connectVoiceAudioStart(voiceClient);
     wiring::connectTelemetryToasts(telemetryClient);
@@ -118,7 +122,9 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     WindowContext context;
+    context.helpPresenter = &helpPresenter;
     context.channelManager = &channelManager;
+    context.processPresenter = processPresenter;
     context.channelPreferencesPresenter = &channelPreferencesPresenter;
     context.settingsPresenter = &settingsPresenter;
     context.savedCredentialsModel = &savedCredentialsModel;

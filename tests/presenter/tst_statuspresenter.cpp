@@ -37,7 +37,7 @@ private slots:
                           QUrl());
         std::unique_ptr<QObject> scene(component.create());
         QVERIFY2(scene, qPrintable(component.errorString()));
-        Q_EMIT status.newMessage(QStringLiteral("Log saved"));
+        emit status.newMessage(QStringLiteral("Log saved"));
         QCOMPARE(scene->property("shown").toString(), QStringLiteral("Log saved"));
     }
 };

@@ -7,12 +7,16 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <cctype>
+#include <memory>
+
 namespace sim {
 
 namespace {
 
 constexpr qsizetype MaxHeadBytes = 64 * 1024;
-constexpr int HeadTimeoutMs = 10000;
+constexpr qint64 MaxBodyBytes = 64 * 1024 * 1024;
+constexpr int RequestTimeoutMs = 10000;
 
 // The request line and the header lines of a head (up to the blank line).
 bool parseHead(const QByteArray& head, HttpRequest& request)
@@ -35,6 +39,14 @@ bool parseHead(const QByteArray& head, HttpRequest& request)
     return true;
 }
 
+RequestHead refuse(int status)
+{
+    RequestHead head;
+    head.state = RequestHead::State::Refused;
+    head.status = status;
+    return head;
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -46,6 +58,10 @@ QByteArray reasonPhrase(int status)
         return "Unauthorized";
     case 404:
         return "Not Found";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
     case 431:
         return "Request Header Fields Too Large";
     default:
@@ -54,6 +70,32 @@ QByteArray reasonPhrase(int status)
 }
 
 } // namespace
+
+RequestHead readRequestHead(const QByteArray& data, HttpRequest& request)
+{
+    const qsizetype end = data.indexOf("\r\n\r\n");
+    if (end < 0 || end > MaxHeadBytes)
+        return data.size() > MaxHeadBytes ? refuse(431) : RequestHead{};
+    if (!parseHead(data.left(end), request))
+        return refuse(400);
+    RequestHead head;
+    head.state = RequestHead::State::Complete;
+    head.headBytes = end + 4;
+    if (request.isWebSocketUpgrade())
+        return head;
+    if (!request.header("transfer-encoding").isEmpty())
+        return refuse(411);
+    const QByteArray length = request.header("content-length");
+    if (!length.isEmpty()) {
+        bool ok = false;
+        head.bodyBytes = length.toLongLong(&ok);
+        if (!ok || head.bodyBytes < 0 || !std::isdigit(static_cast<unsigned char>(length.at(0))))
+            return refuse(400);
+        if (head.bodyBytes > MaxBodyBytes)
+            return refuse(413);
+    }
+    return head;
+}
 
 QByteArray bearer(const QString& username, const QString& password)
 {
@@ -98,41 +140,59 @@ QString LocalHttpServer::errorString() const
     return m_server->errorString();
 }
 
+// What has been read of a connection's request so far.
+struct LocalHttpServer::Reading
+{
+    bool headRead = false;
+    qint64 bodyBytes = 0;
+    HttpRequest request;
+};
+
 void LocalHttpServer::onNewConnection()
 {
     while (QTcpSocket* connection = m_server->nextPendingConnection()) {
         connection->setParent(this);
-        auto* headTimeout = new QTimer(connection);
-        headTimeout->setSingleShot(true);
-        connect(headTimeout, &QTimer::timeout, connection, &QTcpSocket::abort);
-        headTimeout->start(HeadTimeoutMs);
+        auto* timeout = new QTimer(connection);
+        timeout->setSingleShot(true);
+        connect(timeout, &QTimer::timeout, connection, &QTcpSocket::abort);
+        timeout->start(RequestTimeoutMs);
+        auto reading = std::make_shared<Reading>();
         connect(connection, &QTcpSocket::readyRead, this,
-                [this, connection, headTimeout] { onReadyRead(connection, headTimeout); });
+                [this, connection, timeout, reading] { onReadyRead(connection, timeout, *reading); });
         connect(connection, &QTcpSocket::disconnected, connection, &QObject::deleteLater);
     }
 }
 
-void LocalHttpServer::onReadyRead(QTcpSocket* connection, QTimer* headTimeout)
+void LocalHttpServer::onReadyRead(QTcpSocket* connection, QTimer* timeout, Reading& reading)
 {
-    // Peek, so that an upgrade finds the whole handshake still unread.
-    const QByteArray buffered = connection->peek(MaxHeadBytes + 1);
-    const qsizetype end = buffered.indexOf("\r\n\r\n");
-    if (end < 0 && buffered.size() <= MaxHeadBytes)
+    if (!reading.headRead) {
+        // Peek, so that an upgrade finds the whole handshake still unread.
+        const RequestHead head = readRequestHead(connection->peek(MaxHeadBytes + 1), reading.request);
+        if (head.state == RequestHead::State::Incomplete)
+            return;
+        if (head.state == RequestHead::State::Refused || reading.request.isWebSocketUpgrade()) {
+            disconnect(connection, &QTcpSocket::readyRead, this, nullptr);
+            timeout->stop();
+            if (head.state == RequestHead::State::Refused) {
+                respond(connection, head.status, {});
+                emit refused(head.status);
+            } else {
+                m_handler(connection, reading.request);
+            }
+            return;
+        }
+        connection->read(head.headBytes);
+        reading.headRead = true;
+        reading.bodyBytes = head.bodyBytes;
+        if (reading.bodyBytes > 0 && reading.request.header("expect").toLower() == "100-continue")
+            connection->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    reading.request.body += connection->read(reading.bodyBytes - reading.request.body.size());
+    if (reading.request.body.size() < reading.bodyBytes)
         return;
     disconnect(connection, &QTcpSocket::readyRead, this, nullptr);
-    headTimeout->stop();
-    HttpRequest request;
-    int refusal = 0;
-    if (end < 0)
-        refusal = 431;
-    else if (!parseHead(buffered.left(end), request))
-        refusal = 400;
-    if (refusal != 0) {
-        respond(connection, refusal, {});
-        emit refused(refusal);
-        return;
-    }
-    m_handler(connection, request);
+    timeout->stop();
+    m_handler(connection, reading.request);
 }
 
 void LocalHttpServer::respond(QTcpSocket* connection, int status, const QByteArray& body,

@@ -16,15 +16,31 @@ class QWebSocketServer;
 
 namespace sim {
 
-// The head of one HTTP request as a local service received it.
+// One HTTP request as a local service received it.
 struct HttpRequest
 {
     QByteArray method;
     QUrl url; // path and query of the request line
     QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body; // Content-Length bytes; empty for an upgrade
     [[nodiscard]] QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     [[nodiscard]] bool isWebSocketUpgrade() const { return header("upgrade").toLower() == "websocket"; }
 };
+
+// What the start of a connection's bytes says about its request head.
+struct RequestHead
+{
+    enum class State { Incomplete, Complete, Refused };
+    State state = State::Incomplete;
+    int status = 0; // the answer to a refused head
+    qsizetype headBytes = 0; // the head up to and with its blank line
+    qint64 bodyBytes = 0; // Content-Length
+};
+
+// Reads the head at the start of data into request. Refused: 400 for a
+// malformed head or length, 411 for a body without Content-Length, 413 for a
+// body over 64 MiB, 431 for a head over 64 KiB.
+[[nodiscard]] RequestHead readRequestHead(const QByteArray& data, HttpRequest& request);
 
 // The Authorization value the services accept: "Bearer user:password".
 [[nodiscard]] QByteArray bearer(const QString& username, const QString& password);
@@ -33,10 +49,11 @@ struct HttpRequest
 // upgrades alike, so a local service can check a handshake's headers and
 // refuse it with an HTTP status before any WebSocket exists.
 //
-// The handler sees every request head and either answers it with respond()
-// or hands the connection on with acceptWebSocket(). Heads that cannot be
-// read never reach it: a malformed one gets 400, one over 64 KiB gets 431,
-// and a connection whose head is not complete after 10 s is dropped.
+// The handler sees every request, its body read, and either answers it with
+// respond() or hands the connection on with acceptWebSocket(). A client that
+// sends "Expect: 100-continue" is told to go on. Requests that cannot be read
+// never reach it: refused heads get the status readRequestHead names, and a
+// connection whose request is not complete after 10 s is dropped.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
@@ -71,7 +88,8 @@ signals:
 
 private:
     void onNewConnection();
-    void onReadyRead(QTcpSocket* connection, QTimer* headTimeout);
+    struct Reading;
+    void onReadyRead(QTcpSocket* connection, QTimer* timeout, Reading& reading);
 
     Handler m_handler;
     QTcpServer* m_server;

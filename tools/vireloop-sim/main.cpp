@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "ChatService.h"
+#include "DeviceFeed.h"
+#include "DeviceService.h"
 #include "TelemetryService.h"
 #include "VoiceService.h"
 
@@ -42,8 +44,13 @@ int main(int argc, char** argv)
     const QCommandLineOption echoDelayOption(QStringLiteral("echo-delay"),
                                              QStringLiteral("Delay of the voice echo in milliseconds."),
                                              QStringLiteral("ms"), QStringLiteral("500"));
+    const QCommandLineOption devicePortOption(
+        QStringLiteral("device-port"),
+        QStringLiteral("Also run a device service (gRPC) on this port, streaming the vehicle's values, CAN frames, "
+                       "notifications and serial console lines."),
+        QStringLiteral("port"));
     parser.addOptions({portOption, userOption, passwordOption, channelsOption, rateOption, lz4Option, chatPortOption,
-                       voicePortOption, voiceToneOption, echoDelayOption});
+                       voicePortOption, voiceToneOption, echoDelayOption, devicePortOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -58,6 +65,8 @@ int main(int argc, char** argv)
     const uint chatPort = parser.value(chatPortOption).toUInt(&chatPortOk);
     const uint voicePort = parser.value(voicePortOption).toUInt(&voicePortOk);
     const int echoDelay = parser.value(echoDelayOption).toInt(&delayOk);
+    bool devicePortOk = true;
+    const uint devicePort = parser.isSet(devicePortOption) ? parser.value(devicePortOption).toUInt(&devicePortOk) : 0;
     sim::TelemetryService::Options options;
     options.user = parser.value(userOption);
     options.password = parser.value(passwordOption);
@@ -66,7 +75,7 @@ int main(int argc, char** argv)
     options.lz4 = parser.isSet(lz4Option);
     if (!portOk || port > 65535 || !channelsOk || options.channels < 0 || !rateOk || options.rate < 0
         || options.rate > 1000 || !chatPortOk || chatPort > 65535 || !voicePortOk || voicePort > 65535 || !delayOk
-        || echoDelay < 0) {
+        || echoDelay < 0 || !devicePortOk || devicePort > 65535) {
         err << "Error: the ports take 0 to 65535, --channels a count, --rate 0 to 1000 frames per second, "
                "--echo-delay milliseconds\n";
         return 1;
@@ -93,6 +102,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    sim::DeviceService device;
+    sim::DeviceFeed deviceFeed(device, options.channels, options.rate);
+    if (parser.isSet(devicePortOption)) {
+        if (!device.listen(quint16(devicePort))) {
+            err << "Error: cannot listen on 127.0.0.1:" << devicePort << " for the device service\n";
+            return 1;
+        }
+        deviceFeed.start();
+    }
+
     out << "telemetry  ws://" << telemetry.host() << "/subscribe  host " << telemetry.host() << "  user "
         << options.user << "  password " << options.password << "  (" << options.channels << " channels, "
         << options.rate << " frames/s, " << (options.lz4 ? "LZ4" : "plain") << ")\n";
@@ -104,6 +123,9 @@ int main(int argc, char** argv)
         << (parser.isSet(voiceToneOption) ? QStringLiteral("440 Hz tone")
                                           : QStringLiteral("echo after %1 ms").arg(echoDelay))
         << ")\n";
+    if (parser.isSet(devicePortOption))
+        out << "device     grpc " << device.address() << "  (api.BackendServiceCommon: live values, CAN frames, "
+            << "notifications, serial console)\n";
     out << "Type p and Enter to pause or resume the stream, q and Enter to quit.\n";
     out.flush();
 

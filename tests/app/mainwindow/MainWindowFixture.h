@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -123,6 +124,20 @@ inline QQuickItem* containerItem(QObject* container, int index)
     QQuickItem* item = nullptr;
     QMetaObject::invokeMethod(container, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
     return item;
+}
+
+// File > Connect, as a person chooses it: the first entry of the first menu.
+// True once the telemetry client reports the change of its connection.
+inline bool connectFromFileMenu(QQuickWindow* window, QObject* scene, TelemetryClient& telemetry)
+{
+    QObject* mainMenu = child(scene, "mainMenu");
+    click(window, containerItem(child(mainMenu, "menuBar"), 0));
+    QObject* fileMenu = child(mainMenu, "fileMenu");
+    if (!QTest::qWaitFor([&] { return fileMenu->property("opened").toBool(); }))
+        return false;
+    QSignalSpy connected(&telemetry, &TelemetryClient::connectedChanged);
+    click(window, containerItem(fileMenu, 0));
+    return connected.wait(10000);
 }
 
 // An item's bounds in the window's scene.

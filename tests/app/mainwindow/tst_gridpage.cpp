@@ -78,14 +78,7 @@ private slots:
             gauges.append(gauge);
         }
 
-        // File > Connect.
-        QObject* mainMenu = child(scene, "mainMenu");
-        click(window, containerItem(child(mainMenu, "menuBar"), 0));
-        QObject* fileMenu = child(mainMenu, "fileMenu");
-        QTRY_VERIFY(fileMenu->property("opened").toBool());
-        QSignalSpy connected(&app.telemetry, &TelemetryClient::connectedChanged);
-        click(window, containerItem(fileMenu, 0));
-        QVERIFY(connected.wait(10000));
+        QVERIFY(connectFromFileMenu(window, scene, app.telemetry));
 
         // Every gauge gets a value; with the stream held, each shows the
         // catalogue's text for its channel's latest value.

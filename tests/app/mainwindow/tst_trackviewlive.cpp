@@ -90,13 +90,7 @@ private slots:
         QVERIFY(marker);
         QVERIFY(!marker->isVisible());
 
-        // File > Connect.
-        click(window, containerItem(child(mainMenu, "menuBar"), 0));
-        QObject* fileMenu = child(mainMenu, "fileMenu");
-        QTRY_VERIFY(fileMenu->property("opened").toBool());
-        QSignalSpy connected(&app.telemetry, &TelemetryClient::connectedChanged);
-        click(window, containerItem(fileMenu, 0));
-        QVERIFY(connected.wait(10000));
+        QVERIFY(connectFromFileMenu(window, scene, app.telemetry));
 
         // The marker appears, moves, and stays inside the outline's bounds.
         QTRY_VERIFY_WITH_TIMEOUT(marker->isVisible(), 10000);

@@ -153,6 +153,8 @@ private slots:
             // A plain password left by an earlier version that could not be moved.
             settings.setValue(QStringLiteral("settings/textPassword"), QStringLiteral("legacy"));
             settings.setValue(QStringLiteral("configPackage/tagKey"), QString(32, QLatin1Char('k')));
+            settings.setValue(QStringLiteral("crashReport/uploadUrl"), QStringLiteral("https://crash.example/upload"));
+            settings.setValue(QStringLiteral("crashReport/uploadToken"), QString(64, QLatin1Char('a')));
         }
         struct FailingStore : platform::MemoryCredentialStore
         {
@@ -180,6 +182,7 @@ private slots:
         QVERIFY(!object.contains(QStringLiteral("window0/x")));
         QVERIFY(!object.contains(QStringLiteral("windowState")));
         QVERIFY(!object.contains(QStringLiteral("configPackage/tagKey")));
+        QVERIFY(!text.contains(QStringLiteral("crashReport")));
         for (const QString& key : object.keys())
             QVERIFY2(!key.contains(QStringLiteral("assword")), qPrintable(key));
         QVERIFY(!text.contains(QStringLiteral("secret")));
@@ -201,6 +204,11 @@ private slots:
         QTest::newRow("not json") << QByteArray("nonsense") << "x" << QVariant();
         QTest::newRow("package key ignored") << QByteArray(R"({"configPackage/cipherKey":"0123456789abcdef0123456789abcdef"})")
                                              << "configPackage/cipherKey" << QVariant();
+        QTest::newRow("crash endpoint ignored")
+            << QByteArray("{\"crashReport/uploadUrl\":\"https:\\/\\/crash.example\\/upload\"}")
+            << "crashReport/uploadUrl" << QVariant();
+        QTest::newRow("crash token ignored")
+            << QByteArray(R"({"crashReport/uploadToken":"00"})") << "crashReport/uploadToken" << QVariant();
     }
 
     void import()

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <private/qqmlcontextdata_p.h>
+
 #include "QmlTypes.h"
 #include "SavedCredentialsModel.h"
 #include "SettingsPresenter.h"
@@ -16,6 +18,8 @@
 #include "WindowManager.h"
 #include "Wiring.h"
 #include "platform/CredentialStore.h"
+#include "presenter/shell/HelpPresenter.h"
+#include "presenter/shell/ProcessPresenter.h"
 #include "presenter/shell/ToastManager.h"
 #include "view/KvQuickView.h"
 
@@ -72,13 +76,76 @@ private slots:
             // others have none and show no page.
             auto* pageArea = view->rootObject()->property("pageArea").value<QObject*>();
             QVERIFY(pageArea);
-            const QString layout = i < 4 ? settings.property(qPrintable(QStringLiteral("windowType%1").arg(i))).toString()
-                                         : QString();
+            const QString layout =
+                i < 4 ? settings.property(qPrintable(QStringLiteral("windowType%1").arg(i))).toString() : QString();
             QCOMPARE(pageArea->property("layout").toString(), layout);
             QCOMPARE(pageArea->property("page").value<QObject*>() != nullptr, i < 4);
             // The window's name is its settings group.
             view->setX(view->x() + 7);
             QTRY_COMPARE(QSettings().value(QStringLiteral("window%1/x").arg(i)).toInt(), view->x());
+        }
+    }
+
+    // Every object reaches the context under its name, in the order of the
+    // window's context table (a context numbers its properties as they come).
+    void contextInTableOrder()
+    {
+        SettingsPresenter settings(&m_credentials);
+        SavedCredentialsModel saved(&m_credentials);
+        HelpPresenter help(QStringLiteral("https://docs.example/"));
+        QObject stand[13];
+        WindowContext context;
+        context.helpPresenter = &help;
+        context.realtimeChannelData = &stand[0];
+        context.realtimeChannelValuesModel = &stand[1];
+        context.config = &stand[2];
+        context.liveDataListModel = &stand[3];
+        context.liveEventListModel = &stand[4];
+        context.channelManager = &stand[5];
+        context.processPresenter = ProcessPresenter::instance();
+        context.settingsPresenter = &settings;
+        context.savedCredentialsModel = &saved;
+        context.voiceClient = &stand[6];
+        context.textClient = &stand[7];
+        context.dataLoggerPresenter = &stand[8];
+        context.access = &stand[9];
+        context.telemetryClient = &stand[10];
+        context.channelPreferencesPresenter = &stand[11];
+        context.dataLoggerDataSource = &stand[8];
+        context.screenMousePosition = &stand[12];
+        WindowManager windows(context);
+        windows.setWindowCount(1);
+        QQmlContext* ctx = windows.windows().at(0)->rootContext();
+
+        const QList<std::pair<const char*, QObject*>> table{
+            {"helpPresenter", &help},
+            {"realtimeChannelData", &stand[0]},
+            {"realtimeChannelValuesModel", &stand[1]},
+            {"config", &stand[2]},
+            {"liveDataListModel", &stand[3]},
+            {"liveEventListModel", &stand[4]},
+            {"channelManager", &stand[5]},
+            {"processPresenter", ProcessPresenter::instance()},
+            {"settingsPresenter", &settings},
+            {"savedCredentialsModel", &saved},
+            {"voiceClient", &stand[6]},
+            {"textClient", &stand[7]},
+            {"dataLoggerPresenter", &stand[8]},
+            {"access", &stand[9]},
+            {"telemetryClient", &stand[10]},
+            {"channelPreferencesPresenter", &stand[11]},
+            {"dataLoggerDataSource", &stand[8]},
+            {"screenMousePosition", &stand[12]},
+        };
+        const QQmlRefPointer<QQmlContextData> data = QQmlContextData::get(ctx);
+        int previous = data->propertyIndex(QStringLiteral("isBetaBuild"));
+        QVERIFY(previous >= 0);
+        for (const auto& [name, object] : table) {
+            QCOMPARE(ctx->contextProperty(QLatin1String(name)).value<QObject*>(), object);
+            QCOMPARE(QQmlEngine::objectOwnership(object), QQmlEngine::CppOwnership);
+            const int index = data->propertyIndex(QLatin1String(name));
+            QVERIFY2(index > previous, name);
+            previous = index;
         }
     }
 
@@ -132,15 +199,24 @@ private slots:
     // Registered in the order of the module's type table: type ids grow with it.
     void registrationOrder()
     {
-        const QList<const char*> table{"BossModelFilter",   "RealtimeChannelValueModel",
-                                       "StaticPlotPresenter", "ConfigurationCommand",
-                                       "DataLoggerPresenter", "PlotDataSource",
-                                       "VoiceClient",       "TextClient",
+        const QList<const char*> table{"BossModelFilter",
+                                       "RealtimeChannelValueModel",
+                                       "StaticPlotPresenter",
+                                       "ConfigurationCommand",
+                                       "DataLoggerPresenter",
+                                       "PlotDataSource",
+                                       "VoiceClient",
+                                       "TextClient",
                                        "ChannelPreferencesPresenter",
-                                       "GpuTimePlot",       "ChannelProperty",
+                                       "HelpPresenter",
+                                       "GpuTimePlot",
+                                       "TableSurfacePlot",
+                                       "ChannelProperty",
                                        "ToastManager",
-                                       "ConfigListModel",   "ConfigMapModel",
-                                       "ConfigModel",       "ConfigurationPresenter"};
+                                       "ConfigListModel",
+                                       "ConfigMapModel",
+                                       "ConfigModel",
+                                       "ConfigurationPresenter"};
         int previous = -1;
         for (const char* name : table) {
             const int id = qmlTypeId("Korvan", 1, 0, name);
@@ -155,7 +231,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString cannot = QStringLiteral("Can not create this class");
         for (const char* name : {"DataLoggerPresenter", "PlotDataSource", "VoiceClient", "TextClient",
-                                 "ChannelPreferencesPresenter", "ConfigurationPresenter"})
+                                 "ChannelPreferencesPresenter", "HelpPresenter", "ConfigurationPresenter"})
             QTest::newRow(name) << QString::fromLatin1(name) << cannot;
         QTest::newRow("ConfigurationCommand") << "ConfigurationCommand" << QString();
     }
@@ -180,8 +256,8 @@ private slots:
     {
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Korvan 1.0\nQtObject { property int edit: ConfigurationCommand.Edit }",
-                          QUrl());
+        component.setData(
+            "import QtQuick\nimport Korvan 1.0\nQtObject { property int edit: ConfigurationCommand.Edit }", QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("edit").toInt(), 3);

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTest>
@@ -51,12 +50,6 @@ protected:
     RhiItemRenderer* createRenderer() override { return new ClearRenderer; }
 };
 
-QShader loadShader(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QShader::fromSerialized(file.readAll()) : QShader();
-}
-
 // One 9-pixel point sprite in the middle, on a transparent clear.
 class PointRenderer : public RhiItemRenderer
 {
@@ -71,8 +64,8 @@ public:
         m_bindings.reset(rhi()->newShaderResourceBindings());
         m_bindings->create();
         m_pipeline.reset(rhi()->newGraphicsPipeline());
-        m_pipeline->setShaderStages({{QRhiShaderStage::Vertex, loadShader(":/test/point.vert.qsb")},
-                                     {QRhiShaderStage::Fragment, loadShader(":/test/point.frag.qsb")}});
+        m_pipeline->setShaderStages({{QRhiShaderStage::Vertex, loadShader(":/test/point.vert.qsb", "Failed to load shader")},
+                                     {QRhiShaderStage::Fragment, loadShader(":/test/point.frag.qsb", "Failed to load shader")}});
         QRhiVertexInputLayout layout;
         layout.setBindings({QRhiVertexInputBinding(2 * sizeof(float))});
         layout.setAttributes({QRhiVertexInputAttribute(0, 0, QRhiVertexInputAttribute::Float2, 0)});

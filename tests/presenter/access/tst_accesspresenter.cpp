@@ -1,6 +1,12 @@
+#include <QDateTime>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ManualClock.h"
+#include "MessageLog.h"
 #include "TestEnvironment.h"
 #include "presenter/shell/AccessPresenter.h"
 
@@ -80,6 +86,81 @@ private slots:
         QCOMPARE(oem.count(), 2);
         QCOMPARE(oem.at(0).at(0).toBool(), true);
         QCOMPARE(oem.at(1).at(0).toBool(), false);
+    }
+
+    // Only forcing logs; a short code and the clearing say nothing.
+    void logLines()
+    {
+        vireloop::test::MessageLog log;
+        AccessPresenter access;
+        QCOMPARE(log.texts(), QStringList{QStringLiteral("Forcing access level to AccessLevel::Level::All")});
+
+        QSignalSpy level(&access, &AccessPresenter::levelChanged);
+        access.forceAccessLevel(Level::All);
+        access.changeAccessLevel(today());
+        access.clearAccessLevel();
+        QCOMPARE(log.texts().size(), 2);
+        QCOMPARE(level.count(), 0);
+
+        access.changeAccessLevel(today() + QStringLiteral("oem"));
+        QCOMPARE(log.texts().mid(2),
+                 (QStringList{QStringLiteral("Access granted OEM"),
+                              QStringLiteral("Forcing access level to AccessLevel::Level::OEM")}));
+    }
+
+    // The day is the clock's local date at each call: a code of yesterday
+    // stops working at midnight.
+    void codeOfTheDayEndsAtMidnight()
+    {
+        vireloop::test::ManualClock clock;
+        const QDate day(2026, 3, 14);
+        clock.setWallMs(QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch());
+        AccessPresenter access(nullptr, &clock);
+        const QString code = AccessPresenter::accessPrefix(day) + QStringLiteral("dealer");
+        QVERIFY(AccessPresenter::accessPrefix(day) != AccessPresenter::accessPrefix(day.addDays(1)));
+        access.changeAccessLevel(code);
+        QCOMPARE(access.level(), 1);
+
+        access.clearAccessLevel();
+        clock.advance(2000);
+        QTest::ignoreMessage(QtInfoMsg, "Access code incorrect");
+        access.changeAccessLevel(code);
+        QCOMPARE(access.level(), 0);
+        access.changeAccessLevel(AccessPresenter::accessPrefix(day.addDays(1)) + QStringLiteral("dev"));
+        QCOMPARE(access.level(), 3);
+    }
+
+    // Any number is taken; the flags follow the comparisons.
+    void levelsOutsideTheTable()
+    {
+        AccessPresenter access;
+        QTest::ignoreMessage(QtInfoMsg, "Forcing access level to AccessLevel::Level(7)");
+        access.forceAccessLevel(Level(7));
+        checkFlags(access, 7);
+        QVERIFY(access.hasAccess(Level::Internal));
+
+        access.forceAccessLevel(Level(-1));
+        checkFlags(access, -1);
+        QVERIFY(!access.hasAccess(Level::All));
+    }
+
+    void qmlReachesTheSlotsWithNumbers()
+    {
+        AccessPresenter access;
+        QCOMPARE(QMetaType::fromName("AccessLevel::Level"), QMetaType::fromType<AccessLevel::Level>());
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("access"), &access);
+        const auto run = [&](const QString& code) {
+            QQmlExpression expression(engine.rootContext(), nullptr, code);
+            const QVariant result = expression.evaluate();
+            return std::make_pair(result, expression.hasError());
+        };
+        QCOMPARE(run(QStringLiteral("access.forceAccessLevel(2); access.level")), std::make_pair(QVariant(2), false));
+        QCOMPARE(run(QStringLiteral("access.hasAccess(3)")), std::make_pair(QVariant(false), false));
+        QCOMPARE(run(QStringLiteral("access.hasAccess(2) && access.oem && !access.developer")),
+                 std::make_pair(QVariant(true), false));
+        QCOMPARE(run(QStringLiteral("access.level = 4")).second, true);
+        QCOMPARE(access.level(), 2);
     }
 
     void hasAccessAndClear()

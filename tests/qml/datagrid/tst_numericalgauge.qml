@@ -159,6 +159,8 @@ Item {
             compare(gauge.uiLayer, 1)
             verify(!gauge.dynamicFontSize)
             gauge.settings.open()
+            // Where the picker is only once the popup has finished opening.
+            tryCompare(gauge.settings, "opened", true)
             let picker = null
             tryVerify(() => (picker = findChild(gauge.settings.contentItem, "gaugeChannelPicker")) !== null)
             compare(picker.label, "Channel")
@@ -167,14 +169,19 @@ Item {
             compare(picker.configType, ConfigurationPresenter.Client)
 
             const rpm = testSetup.channelIds().rpm
-            const target = picker.mapToItem(root, 250, picker.height / 2)
             liveRow.draggedChannelID = rpm
             liveRow.x = 900
             liveRow.y = 650
             liveRow.Drag.active = true
-            liveRow.x = target.x - 10
-            liveRow.y = target.y - 10
-            tryVerify(() => picker.hasDragDropHover, 5000, "the picker takes the drag")
+            // Aimed again at every try: the popup's layout may still settle.
+            let nudge = 0
+            tryVerify(() => {
+                const target = picker.mapToItem(root, 250, picker.height / 2)
+                nudge = 1 - nudge
+                liveRow.x = target.x - 10 + nudge
+                liveRow.y = target.y - 10
+                return picker.hasDragDropHover
+            }, 5000, "the picker takes the drag")
             liveRow.Drag.drop()
             liveRow.Drag.active = false
 

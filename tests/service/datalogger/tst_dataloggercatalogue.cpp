@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         m_manager->setPreferencesDatabaseFromBytes(prefs.readAll());
         QSignalSpy opened(&logger, &DataLogger::logFileOpened);
-        Q_EMIT m_manager->channelLowpassFilterChanged(kFiltered);
+        emit m_manager->channelLowpassFilterChanged(kFiltered);
         QVERIFY(opened.wait(10000));
         QVERIFY(logger.getValueAtTime(kFiltered, 1010) > 95.0);
         QCOMPARE(logger.lastOpenedLogPath(), path);

@@ -185,7 +185,7 @@ void TestKorvanId::qmlReadsRaw()
     std::unique_ptr<QObject> root(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
 
-    Q_EMIT emitter.idSent(KorvanId(0x80000005u));
+    emit emitter.idSent(KorvanId(0x80000005u));
     QCOMPARE(root->property("seen").toDouble(), double(0x80000005u));
 }
 

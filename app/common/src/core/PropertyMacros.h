@@ -50,7 +50,7 @@ public:                                                                         
     {                                                                                   \
         if (!kv::assignIfChanged(m_##name, name))                                       \
             return false;                                                               \
-        Q_EMIT name##Changed(m_##name);                                                 \
+        emit name##Changed(m_##name);                                                 \
         return true;                                                                    \
     }                                                                                   \
                                                                                         \
@@ -68,7 +68,7 @@ private:                                                                        
     {                                                                                   \
         if (!kv::assignIfChanged(m_##name, name))                                       \
             return false;                                                               \
-        Q_EMIT name##Changed(m_##name);                                                 \
+        emit name##Changed(m_##name);                                                 \
         return true;                                                                    \
     }                                                                                   \
     Type m_##name = init;

@@ -1,5 +1,6 @@
 #include "RhiItem.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
@@ -190,8 +191,7 @@ QRhiRenderTarget* RhiItemRenderer::renderTarget() const
     return m_node ? m_node->renderTarget() : nullptr;
 }
 
-RhiItem::RhiItem(QQuickItem* parent)
-    : QQuickItem(parent)
+RhiItem::RhiItem(QQuickItem* parent) : QQuickItem(parent)
 {
     setFlag(QQuickItem::ItemHasContents, true);
 }
@@ -242,4 +242,15 @@ void RhiItem::releaseResources()
 {
     // The node, and with it the renderer, is deleted by the scene graph.
     QQuickItem::releaseResources();
+}
+
+QShader RhiItemRenderer::loadShader(const QString& path, const char* failureText)
+{
+    QFile file(path);
+    QShader shader;
+    if (file.open(QIODevice::ReadOnly))
+        shader = QShader::fromSerialized(file.readAll());
+    if (!shader.isValid())
+        qCritical().noquote() << failureText << path;
+    return shader;
 }

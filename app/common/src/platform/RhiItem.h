@@ -3,6 +3,7 @@
 #include <QQuickItem>
 
 #include <QtGui/private/qrhi_p.h>
+#include <QtGui/private/qshader_p.h>
 
 class RhiItem;
 class RhiItemNode;
@@ -28,6 +29,9 @@ public:
     virtual void render(QRhiCommandBuffer* cb) = 0;
 
 protected:
+    // A shader pack from the resources; an invalid shader, after one critical
+    // line "<failureText> <path>", when it is missing or unreadable.
+    [[nodiscard]] static QShader loadShader(const QString& path, const char* failureText);
     // Asks for another frame.
     void update();
     [[nodiscard]] QRhi* rhi() const;

@@ -41,9 +41,9 @@ DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerC
         m_manualEndMs = kv::timestampFromDouble(windowEndTimeMs());
     });
     connect(this, &DataLoggerPresenter::pausedChanged, this, &DataLoggerPresenter::onPausedChanged);
-    connect(this, &DataLoggerPresenter::windowStartTimeMsChanged, this, [this] { Q_EMIT updated(UPDATE_WINDOW); });
-    connect(this, &DataLoggerPresenter::windowEndTimeMsChanged, this, [this] { Q_EMIT updated(UPDATE_WINDOW); });
-    connect(m_dataLogger, &DataLogger::newValuesLogged, this, [this] { Q_EMIT updated(UPDATE_NEW_DATA); });
+    connect(this, &DataLoggerPresenter::windowStartTimeMsChanged, this, [this] { emit updated(UPDATE_WINDOW); });
+    connect(this, &DataLoggerPresenter::windowEndTimeMsChanged, this, [this] { emit updated(UPDATE_WINDOW); });
+    connect(m_dataLogger, &DataLogger::newValuesLogged, this, [this] { emit updated(UPDATE_NEW_DATA); });
     connect(m_dataLogger, &DataLogger::newValuesLogged, this, &DataLoggerPresenter::updateWindow);
     connect(this, &DataLoggerPresenter::recordNewDataChanged, m_dataLogger, &DataLogger::set_recordNewData);
     connect(m_dataLogger, &DataLogger::oldestRecordedDataChanged, this,
@@ -59,7 +59,7 @@ DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerC
     connect(this, &PlotDataSource::cursorTimeMsChanged, m_dataLogger,
             [this](double time) { m_dataLogger->updateHistoricValues(kv::timestampFromDouble(time)); });
 
-    Q_EMIT timePerDivisionMsChanged(timePerDivisionMs());
+    emit timePerDivisionMsChanged(timePerDivisionMs());
 }
 
 void DataLoggerPresenter::onPausedChanged(bool paused)
@@ -157,7 +157,7 @@ void DataLoggerPresenter::pan(double factor)
     m_manualEndMs += d;
     clampWindow();
     updateWindow();
-    Q_EMIT updated(UPDATE_PAN_ZOOM);
+    emit updated(UPDATE_PAN_ZOOM);
 }
 
 void DataLoggerPresenter::panCursor(double factor)
@@ -195,7 +195,7 @@ void DataLoggerPresenter::zoom(double factor)
     clampWindow();
     updateTimePerDivision();
     updateWindow();
-    Q_EMIT updated(UPDATE_PAN_ZOOM);
+    emit updated(UPDATE_PAN_ZOOM);
 }
 
 void DataLoggerPresenter::pinWindowStartToNow()
@@ -222,7 +222,7 @@ void DataLoggerPresenter::clearDataLogger()
 {
     qInfo() << "Clearing data log";
     m_dataLogger->clear();
-    Q_EMIT updated(UPDATE_CLEARED);
+    emit updated(UPDATE_CLEARED);
 }
 
 bool DataLoggerPresenter::loadFromFile(QUrl filepath)
@@ -260,7 +260,7 @@ void DataLoggerPresenter::setCursorFromTimeValue(DataIndex, double time)
     set_cursorTimeMs(time);
     if (!paused())
         set_paused(true);
-    Q_EMIT updated(UPDATE_CURSOR);
+    emit updated(UPDATE_CURSOR);
 }
 
 void DataLoggerPresenter::setCursorFromValue(DataIndex, KorvanId::Raw, double) {}

@@ -16,6 +16,6 @@ bool PlotDataSource::set_cursorTimeMs(double cursorTimeMs)
 {
     if (!kv::assignIfChanged(m_cursorTimeMs, cursorTimeMs))
         return false;
-    Q_EMIT cursorTimeMsChanged(m_cursorTimeMs);
+    emit cursorTimeMsChanged(m_cursorTimeMs);
     return true;
 }

@@ -68,11 +68,11 @@ int StaticPlotPresenter::decPlaces(KorvanId::Raw) const
 void StaticPlotPresenter::clearSeries()
 {
     m_points.clear();
-    Q_EMIT updated(UPDATE_STATIC_DATA);
+    emit updated(UPDATE_STATIC_DATA);
 }
 
 void StaticPlotPresenter::appendToSeries(double xVal, double yVal)
 {
     m_points.append(QPointF(xVal, yVal));
-    Q_EMIT updated(UPDATE_STATIC_DATA);
+    emit updated(UPDATE_STATIC_DATA);
 }

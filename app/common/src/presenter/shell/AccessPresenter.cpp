@@ -1,14 +1,18 @@
 #include "AccessPresenter.h"
 
+#include <QDateTime>
 #include <QtDebug>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 
-AccessPresenter::AccessPresenter(QObject* parent)
+AccessPresenter::AccessPresenter(QObject* parent, const Clock* clock)
     : QObject(parent)
+    , m_clock(clock)
 {
+    // Known by name to queued connections and QML, which call with numbers.
+    qRegisterMetaType<AccessLevel::Level>("AccessLevel::Level");
     forceAccessLevel(AccessLevel::Level::All);
 }
 
@@ -49,7 +53,7 @@ void AccessPresenter::changeAccessLevel(QString code)
 {
     if (code.size() < 5)
         return;
-    if (code.left(4) != accessPrefix(QDate::currentDate())) {
+    if (code.left(4) != accessPrefix(QDateTime::fromMSecsSinceEpoch(m_clock->wallMs()).date())) {
         qInfo() << "Access code incorrect";
         return;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/PropertyMacros.h"
+#include "platform/Clock.h"
 #include "service/AccessLevel.h"
 
 // \brief The access level of the running application, with one flag per
@@ -21,7 +22,8 @@ class AccessPresenter : public QObject
     KV_READONLY_PROPERTY(int, level, 0)
 
 public:
-    explicit AccessPresenter(QObject* parent = nullptr);
+    // The day of an entered code is the clock's local date at that moment.
+    explicit AccessPresenter(QObject* parent = nullptr, const Clock* clock = Clock::system());
 
     // The four digits an access code of that day starts with: derived from
     // the date under the build's access-code key.
@@ -33,4 +35,7 @@ public slots:
     void forceAccessLevel(AccessLevel::Level level);
     void changeAccessLevel(QString code);
     void clearAccessLevel();
+
+private:
+    const Clock* m_clock;
 };

@@ -187,15 +187,15 @@ void DataLogger::clearLocked(PendingSignals& pending)
 void DataLogger::emitPending(const PendingSignals& pending)
 {
     if (pending.clearedPath)
-        Q_EMIT lastOpenedLogPathChanged(QString());
+        emit lastOpenedLogPathChanged(QString());
     if (pending.path)
-        Q_EMIT lastOpenedLogPathChanged(*pending.path);
+        emit lastOpenedLogPathChanged(*pending.path);
     if (pending.oldestFirst && pending.oldest)
-        Q_EMIT oldestRecordedDataChanged(*pending.oldest);
+        emit oldestRecordedDataChanged(*pending.oldest);
     if (pending.newest)
-        Q_EMIT newestRecordedDataChanged(*pending.newest);
+        emit newestRecordedDataChanged(*pending.newest);
     if (!pending.oldestFirst && pending.oldest)
-        Q_EMIT oldestRecordedDataChanged(*pending.oldest);
+        emit oldestRecordedDataChanged(*pending.oldest);
 }
 
 void DataLogger::onRecordNewDataChanged(bool recordNewData)
@@ -417,7 +417,7 @@ void DataLogger::updateHistoricValues(TimestampMs time)
                 values.append({m_channelAllocations.at(c), QVariant(m_ring.valueAt(c, k))});
         }
     }
-    Q_EMIT historicValuesChanged(time, values);
+    emit historicValuesChanged(time, values);
 }
 
 bool DataLogger::saveToFile(const QString& path) const
@@ -499,7 +499,7 @@ bool DataLogger::loadFromFile(const QString& path)
             pending.newest = m_newestRecordedData;
     }
     emitPending(pending);
-    Q_EMIT logFileOpened();
+    emit logFileOpened();
     return true;
 }
 

@@ -9,21 +9,6 @@
 
 using namespace timeplot;
 
-namespace {
-
-QShader loadShader(const QString& path)
-{
-    QFile file(path);
-    QShader shader;
-    if (file.open(QIODevice::ReadOnly))
-        shader = QShader::fromSerialized(file.readAll());
-    if (!shader.isValid())
-        qCritical().noquote() << "Failed to load shader" << path;
-    return shader;
-}
-
-} // namespace
-
 PlotRenderer::PlotRenderer() = default;
 
 PlotRenderer::~PlotRenderer()
@@ -61,12 +46,12 @@ void PlotRenderer::initialize(QRhiCommandBuffer*)
         qCritical() << "Failed to create vertex uniform buffer";
 
     m_bindings.reset(m_rhi->newShaderResourceBindings());
-    m_bindings->setBindings({QRhiShaderResourceBinding::uniformBuffer(0, QRhiShaderResourceBinding::VertexStage,
-                                                                      m_uniformBuffer.get())});
+    m_bindings->setBindings(
+        {QRhiShaderResourceBinding::uniformBuffer(0, QRhiShaderResourceBinding::VertexStage, m_uniformBuffer.get())});
     const bool bindingsValid = m_bindings->create();
 
-    const QShader vertexShader = loadShader(QStringLiteral(":/shaders/timeplot.vert.qsb"));
-    const QShader fragmentShader = loadShader(QStringLiteral(":/shaders/timeplot.frag.qsb"));
+    const QShader vertexShader = loadShader(QStringLiteral(":/shaders/timeplot.vert.qsb"), "Failed to load shader");
+    const QShader fragmentShader = loadShader(QStringLiteral(":/shaders/timeplot.frag.qsb"), "Failed to load shader");
     m_pipeline.reset(m_rhi->newGraphicsPipeline());
     m_pipeline->setShaderStages({{QRhiShaderStage::Vertex, vertexShader}, {QRhiShaderStage::Fragment, fragmentShader}});
     QRhiVertexInputLayout layout;
@@ -86,8 +71,8 @@ void PlotRenderer::initialize(QRhiCommandBuffer*)
     m_pipeline->setTargetBlends({blend});
     // Drawing with a pipeline that failed would be undefined: such a plot
     // only clears.
-    m_pipelineValid = m_pipeline->create() && bindingsValid && uniformValid && vertexShader.isValid()
-                      && fragmentShader.isValid();
+    m_pipelineValid =
+        m_pipeline->create() && bindingsValid && uniformValid && vertexShader.isValid() && fragmentShader.isValid();
 }
 
 void PlotRenderer::synchronize(RhiItem* item)

@@ -1,0 +1,3 @@
+#include "DisplayToUser.h"
+
+Q_LOGGING_CATEGORY(displayToUser, "displayToUser", QtDebugMsg)
