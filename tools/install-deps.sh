@@ -22,6 +22,8 @@ PACKAGES=(
   capnproto libcapnp-dev liblz4-dev libopus-dev libcurl4-openssl-dev libxxhash-dev
   libboost-dev libssl-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The fuzz targets: Clang and its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils dbus

@@ -8,6 +8,7 @@
 #include <google/protobuf/descriptor.pb.h>
 
 #include "TestEnvironment.h"
+#include "constants.pb.h"
 
 using google::protobuf::Descriptor;
 using google::protobuf::DescriptorPool;
@@ -19,17 +20,24 @@ using google::protobuf::ServiceDescriptor;
 
 namespace {
 
+// The generated pool through the schema's anchor: a reference to the schema
+// library, which the linker keeps only when something of it is used.
+const DescriptorPool* schemaPool()
+{
+    return api::EnumReflectionAnchor_descriptor()->file()->pool();
+}
+
 const std::vector<std::string> kSchemaFiles = {
     "constants.proto", "serial.proto", "messages.proto", "messages_vireloop.proto", "telemetry.proto"};
 
 const FileDescriptor* file(const std::string& name)
 {
-    return DescriptorPool::generated_pool()->FindFileByName(name);
+    return schemaPool()->FindFileByName(name);
 }
 
 const Descriptor* message(const std::string& name)
 {
-    return DescriptorPool::generated_pool()->FindMessageTypeByName("api." + name);
+    return schemaPool()->FindMessageTypeByName("api." + name);
 }
 
 // Every message of the schema files, in file order.
@@ -306,7 +314,7 @@ private slots:
     void deviceService()
     {
         const ServiceDescriptor* service =
-            DescriptorPool::generated_pool()->FindServiceByName("api.BackendServiceCommon");
+            schemaPool()->FindServiceByName("api.BackendServiceCommon");
         QVERIFY(service);
         QStringList imports;
         for (int i = 0; i < service->file()->dependency_count(); ++i)

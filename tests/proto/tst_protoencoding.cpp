@@ -9,6 +9,7 @@
 #include <google/protobuf/util/message_differencer.h>
 
 #include "TestEnvironment.h"
+#include "constants.pb.h"
 
 using google::protobuf::DescriptorPool;
 using google::protobuf::Message;
@@ -16,10 +17,17 @@ using google::protobuf::MessageFactory;
 
 namespace {
 
+// The generated pool through the schema's anchor: a reference to the schema
+// library, which the linker keeps only when something of it is used.
+const DescriptorPool* schemaPool()
+{
+    return api::EnumReflectionAnchor_descriptor()->file()->pool();
+}
+
 // A fresh message of the named type, from the generated pool and factory.
 std::unique_ptr<Message> newMessage(const QString& typeName)
 {
-    const auto* descriptor = DescriptorPool::generated_pool()->FindMessageTypeByName(typeName.toStdString());
+    const auto* descriptor = schemaPool()->FindMessageTypeByName(typeName.toStdString());
     if (!descriptor)
         return nullptr;
     return std::unique_ptr<Message>(MessageFactory::generated_factory()->GetPrototype(descriptor)->New());

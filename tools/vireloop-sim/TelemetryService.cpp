@@ -93,6 +93,7 @@ void TelemetryService::streamTick()
     api::TelemetryContent content;
     m_simulator.step(dt, quint64(now), content);
     sendFrame(encodeTelemetryFrame(content, m_options.lz4));
+    ++m_framesStreamed;
 }
 
 } // namespace sim

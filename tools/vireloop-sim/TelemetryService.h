@@ -55,6 +55,9 @@ public:
     void setLz4(bool lz4) { m_options.lz4 = lz4; }
 
     [[nodiscard]] int subscriberCount() const { return int(m_subscribers.size()); }
+    // Frames of the stream sent so far (each counted once, whatever the
+    // number of subscribers).
+    [[nodiscard]] qint64 framesStreamed() const { return m_framesStreamed; }
 
     // The request line's path and the headers of the last handshake, accepted or not.
     [[nodiscard]] QString lastRequestPath() const { return m_lastRequest.url.path(); }
@@ -85,6 +88,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastTickMs = 0;
     bool m_paused = false;
+    qint64 m_framesStreamed = 0;
     HttpRequest m_lastRequest;
 };
 

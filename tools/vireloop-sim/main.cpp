@@ -166,5 +166,8 @@ int main(int argc, char** argv)
         out.flush();
     });
 
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    out << "telemetry: " << telemetry.framesStreamed() << " frames sent\n";
+    out.flush();
+    return status;
 }

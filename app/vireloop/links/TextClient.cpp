@@ -65,17 +65,21 @@ void TextClient::onValidateFinished(QNetworkReply* reply)
         openSocket();
         return;
     }
-    const QByteArray body = reply->readAll();
-    QString error = QStringLiteral("Connection failed");
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject()) {
-        const QJsonValue reason = document.object().value(QLatin1String("error"));
-        if (reason.isString() && !reason.toString().isEmpty())
-            error = reason.toString();
-    }
+    const QString error = loginFailureText(reply->readAll());
     qWarning() << "[TextClient] Validation failed:" << error;
     emit loginError(error);
     reply->deleteLater();
+}
+
+QString TextClient::loginFailureText(const QByteArray& replyBody)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(replyBody);
+    if (document.isObject()) {
+        const QJsonValue reason = document.object().value(QLatin1String("error"));
+        if (reason.isString() && !reason.toString().isEmpty())
+            return reason.toString();
+    }
+    return QStringLiteral("Connection failed");
 }
 
 void TextClient::openSocket()

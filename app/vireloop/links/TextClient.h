@@ -39,6 +39,10 @@ public:
     Q_INVOKABLE void disconnectFromServer();
     Q_INVOKABLE void sendMessage(QString message);
 
+    /// The text shown for a refused login: the reply body's "error" string,
+    /// else "Connection failed".
+    [[nodiscard]] static QString loginFailureText(const QByteArray& replyBody);
+
 signals:
     void messageHistoryChanged(ChatMessageModel* messageHistory);
     void messageReceived(QString message);

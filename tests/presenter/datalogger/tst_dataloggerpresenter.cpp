@@ -2,6 +2,7 @@
 
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "presenter/datalogger/DataLoggerRules.h"
+#include "service/datalogger/DataLogFile.h"
 #include "service/datalogger/DataLogger.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,9 @@ private Q_SLOTS:
     void xySeriesPairSamplesOfTheSameTime();
     void fileCommands();
     void failedLoadKeepsTheLog();
+    void filesWithTimesBeyondTheLoggerAreRefused_data();
+    void filesWithTimesBeyondTheLoggerAreRefused();
+    void hostileWindowsStayInRange();
     void clearDataLogger();
 };
 
@@ -518,6 +522,82 @@ void TestDataLoggerPresenter::failedLoadKeepsTheLog()
     QCOMPARE(f.presenter.lastOpenedLogName(), QStringLiteral("missing.dlf"));
     QCOMPARE(f.logger.sampleCount(), 201);
     QCOMPARE(f.window(), std::make_pair(2000.0, 3000.0));
+}
+
+void TestDataLoggerPresenter::filesWithTimesBeyondTheLoggerAreRefused_data()
+{
+    QTest::addColumn<QList<TimestampMs>>("times");
+    constexpr qint64 Max = std::numeric_limits<qint64>::max();
+    QTest::newRow("one sample at int64 max") << QList<TimestampMs>{Max};
+    QTest::newRow("one sample at int64 min") << QList<TimestampMs>{std::numeric_limits<qint64>::min()};
+    QTest::newRow("span of 1.8e18 ms") << QList<TimestampMs>{-900'000'000'000'000'000, 900'000'000'000'000'000};
+    QTest::newRow("last sample beyond") << QList<TimestampMs>{0, 100, MaxTimestampMs + 1};
+}
+
+void TestDataLoggerPresenter::filesWithTimesBeyondTheLoggerAreRefused()
+{
+    QFETCH(QList<TimestampMs>, times);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hostile.dlf");
+    const QList<QList<float>> raw{QList<float>(times.size(), 1.0f)};
+    const QList<quint32> ids{X.raw()};
+    const int n = int(times.size());
+    QVERIFY(DataLogFile::write(path, {times, raw, ids, 0, n, n}));
+    QString error;
+    DataLogFile::Content content;
+    QVERIFY(!DataLogFile::read(path, 8, content, error));
+    QVERIFY2(error.contains("out of range"), qPrintable(error));
+
+    Fixture f;
+    f.log(0, 20000);
+    f.presenter.set_paused(true);
+    f.presenter.setWindow(2000, 3000);
+    QVERIFY(!f.presenter.loadFromFile(QUrl::fromLocalFile(path)));
+    QCOMPARE(f.logger.sampleCount(), 201);
+    QCOMPARE(f.window(), std::make_pair(2000.0, 3000.0));
+    f.presenter.pan(100);
+    QCOMPARE(f.window(), std::make_pair(2500.0, 3500.0));
+}
+
+void TestDataLoggerPresenter::hostileWindowsStayInRange()
+{
+    constexpr qint64 Min = std::numeric_limits<qint64>::min();
+    constexpr qint64 Max = std::numeric_limits<qint64>::max();
+    constexpr double Huge = 1e300;
+    Fixture f;
+    f.pausedWindow(2000, 3000);
+    // Pan and zoom by any factor end inside the logged range.
+    for (const double factor : {Huge, -Huge, std::numeric_limits<double>::infinity()}) {
+        f.presenter.pan(factor);
+        QVERIFY(f.presenter.windowStartTimeMs() >= 0 && f.presenter.windowEndTimeMs() <= 100000);
+    }
+    f.presenter.zoom(-Huge);
+    QCOMPARE(f.window(), std::make_pair(0.0, 100000.0));
+
+    // The widest window serves every query.
+    f.presenter.setWindow(Min, Max);
+    QCOMPARE(f.presenter.windowStartTimeMs(), double(-MaxTimestampMs));
+    QCOMPARE(f.presenter.windowEndTimeMs(), double(MaxTimestampMs));
+    PlotSeriesData out;
+    f.presenter.getTimeSeries(Index0, X.raw(), out);
+    QCOMPARE(out.y.size(), 2 * 1001);
+    f.presenter.getXYSeries(Index0, X.raw(), Y.raw(), out);
+    QCOMPARE(out.x.size(), out.y.size());
+    QVERIFY(!out.x.isEmpty());
+    f.presenter.setCursorFromTimeValue(Index0, Huge);
+    QCOMPARE(f.presenter.getCursorValue(Index0, X.raw()), 1000.0);
+    f.presenter.setCursorFromTimeValue(Index0, -Huge);
+    QCOMPARE(f.presenter.getCursorValue(Index0, X.raw()), 0.0);
+    f.presenter.zoom(Huge);
+    f.presenter.pan(-Huge);
+
+    // Following the logger clock at the widest time it holds.
+    Fixture g;
+    g.logger.logValues(0, {{X, QVariant(1.0)}});
+    g.logger.logValues(qulonglong(MaxTimestampMs), {{X, QVariant(2.0)}});
+    QCoreApplication::processEvents();
+    g.presenter.getTimeSeries(Index0, X.raw(), out);
+    QCOMPARE(out.y.constLast(), 2.0f);
 }
 
 void TestDataLoggerPresenter::clearDataLogger()

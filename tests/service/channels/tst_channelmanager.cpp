@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 #include "TestEnvironment.h"
@@ -232,6 +233,52 @@ private slots:
                                               Q_ARG(KorvanId::Raw, id), Q_ARG(QVariant, value)));
             QCOMPARE(viaMeta, expected);
         }
+    }
+
+    void decimalPlacesAreBounded_data()
+    {
+        QTest::addColumn<QString>("channelsUpdate");
+        QTest::addColumn<QString>("prefsInsert");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("database places 2^40") << "UPDATE base SET dec_places = 1099511627776 WHERE base_id = 103"
+                                              << QString() << 17 << "1.50000000000000000";
+        QTest::newRow("database places -2^40")
+            << "UPDATE base SET dec_places = -1099511627776 WHERE base_id = 103" << QString() << 0 << "2";
+        QTest::newRow("offset int max on 2 places")
+            << QString() << "INSERT INTO decimal_places_override VALUES (103, 2147483647)" << 17
+            << "1.50000000000000000";
+        QTest::newRow("offset 2^40") << QString() << "INSERT INTO decimal_places_override VALUES (103, 1099511627776)"
+                                     << 17 << "1.50000000000000000";
+        QTest::newRow("offset -2^40") << QString() << "INSERT INTO decimal_places_override VALUES (103, -1099511627776)"
+                                      << 0 << "2";
+    }
+
+    void decimalPlacesAreBounded()
+    {
+        // Places beyond what a double carries would ask for gigabytes of zeros.
+        QFETCH(QString, channelsUpdate);
+        QFETCH(QString, prefsInsert);
+        QFETCH(int, places);
+        QFETCH(QString, text);
+        QStringList channels = tinyDatabase();
+        if (!channelsUpdate.isEmpty())
+            channels.append(channelsUpdate);
+        QStringList prefs = prefsTables();
+        if (!prefsInsert.isEmpty())
+            prefs.append(prefsInsert);
+        QVERIFY(writeSqliteFile(m_channels, channels));
+        QVERIFY(writeSqliteFile(m_prefs, prefs));
+        auto m = makeManager();
+        m->loadFixedChannelsFromDatabaseFile();
+        QCOMPARE(m->decPlaces(kPressure), places);
+        QCOMPARE(m->displayValue(kPressure, QVariant(1.5), true), text);
+        // A user's override from QML is bounded the same way.
+        m->overrideDecimalPlaces(103, std::numeric_limits<int>::max());
+        QCOMPARE(m->decPlaces(kPressure), 17);
+        m->overrideDecimalPlaces(103, std::numeric_limits<int>::min());
+        QCOMPARE(m->decPlaces(kPressure), 0);
     }
 
     void unitOverridesAndConversionBothWays()

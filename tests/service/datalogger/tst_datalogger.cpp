@@ -94,6 +94,8 @@ private Q_SLOTS:
     void xySeriesPairsSamplesOfTheSameTime();
     void clearKeepsChannelIndexesAndBoundsQueries();
     void channelLimit();
+    void timeStampsBeyondTheLoggerAreRefused();
+    void queriesTakeAnyWindow();
     void newValuesLoggedIsQueued();
     void receiversMayCallBackIntoTheLogger();
     void concurrentReadsDuringLogging();
@@ -427,6 +429,71 @@ void TestDataLogger::channelLimit()
     QCOMPARE(l.logger.getLatestValue(A), 5.0);
     QCOMPARE(l.logger.getLatestValue(C), 0.0);
     QCOMPARE(saved(l.logger).ids, (QList<quint32>{A.raw(), B.raw()}));
+}
+
+void TestDataLogger::timeStampsBeyondTheLoggerAreRefused()
+{
+    Logger l;
+    l.logger.logValues(1000, batch({{A, 1}}));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refuses batches stamped beyond"));
+    l.logger.logValues(qulonglong(std::numeric_limits<qint64>::max()), batch({{A, 2}}));
+    // One line only, however many follow.
+    l.logger.logValues(std::numeric_limits<qulonglong>::max(), batch({{A, 3}}));
+    l.logger.logValues(qulonglong(MaxTimestampMs) + 1, batch({{A, 4}}));
+    QCOMPARE(l.logger.sampleCount(), 1);
+    QCOMPARE(l.logger.newestRecordedData(), 1000);
+
+    // The widest time the logger holds is taken, and the whole span answers.
+    l.logger.logValues(qulonglong(MaxTimestampMs), batch({{A, 5}}));
+    QCOMPARE(l.logger.sampleCount(), 2);
+    QCOMPARE(l.logger.newestRecordedData(), MaxTimestampMs);
+    QList<float> out;
+    l.logger.getRecentSeries(A, MaxTimestampMs, MaxTimestampMs, out, false);
+    QCOMPARE(out, (QList<float>{5, 1}));
+    QCOMPARE(l.logger.getValueAtTime(A, 0), 1.0);
+
+    // Pauses over a clock that jumps back keep the logger clock in range.
+    for (int k = 0; k < 3; ++k) {
+        l.logger.set_recordNewData(false);
+        l.logger.set_recordNewData(true);
+        l.logger.logValues(0, batch({{A, 6}}));
+        l.logger.logValues(qulonglong(MaxTimestampMs), batch({{A, 7}}));
+    }
+    QVERIFY(l.logger.newestRecordedData() <= MaxTimestampMs);
+}
+
+void TestDataLogger::queriesTakeAnyWindow()
+{
+    // Windows reach the logger from plots and files; none overflows.
+    constexpr qint64 Min = std::numeric_limits<qint64>::min();
+    constexpr qint64 Max = std::numeric_limits<qint64>::max();
+    Logger l;
+    l.logger.logValues(0, batch({{A, 1}, {B, 2}}));
+    l.logger.logValues(100, batch({{A, 3}, {B, 4}}));
+    QCOMPARE(series(l.logger, A, Min, Max, Max, false), (QList<float>{1, 3}));
+    QList<float> out;
+    l.logger.getRecentSeries(A, Max, Max, out, false);
+    QCOMPARE(out, (QList<float>{3, 1}));
+    l.logger.getRecentSeries(A, Min, Max, out, true);
+    QCOMPARE(out.size(), 4);
+    QCOMPARE(out.at(1), 3.0f);
+    QCOMPARE(out.at(3), 1.0f);
+    QList<float> xs;
+    QList<float> ys;
+    l.logger.getXYSeriesInWindow(A, B, Min, Max, xs, ys);
+    QCOMPARE(xs, (QList<float>{1, 3}));
+    QCOMPARE(ys, (QList<float>{2, 4}));
+    QCOMPARE(l.logger.getValueAtTime(A, Max), 3.0);
+    QCOMPARE(l.logger.getValueAtTime(A, Min), 1.0);
+    QSignalSpy historic(&l.logger, &DataLogger::historicValuesChanged);
+    l.logger.updateHistoricValues(Min);
+    QCOMPARE(historic.size(), 1);
+    QTemporaryDir dir;
+    QVERIFY(l.logger.saveWindowToFile(dir.filePath("all.dlf"), Min, Max));
+    DataLogFile::Content content;
+    QString error;
+    QVERIFY(DataLogFile::read(dir.filePath("all.dlf"), 8, content, error));
+    QCOMPARE(content.timestamps, (QList<TimestampMs>{0, 100}));
 }
 
 void TestDataLogger::newValuesLoggedIsQueued()

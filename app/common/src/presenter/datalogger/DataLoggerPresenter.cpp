@@ -37,8 +37,8 @@ DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerC
         if (follow)
             return;
         // The current window becomes the manual one.
-        m_manualStartMs = TimestampMs(windowStartTimeMs());
-        m_manualEndMs = TimestampMs(windowEndTimeMs());
+        m_manualStartMs = kv::timestampFromDouble(windowStartTimeMs());
+        m_manualEndMs = kv::timestampFromDouble(windowEndTimeMs());
     });
     connect(this, &DataLoggerPresenter::pausedChanged, this, &DataLoggerPresenter::onPausedChanged);
     connect(this, &DataLoggerPresenter::windowStartTimeMsChanged, this, [this] { emit updated(UPDATE_WINDOW); });
@@ -57,7 +57,7 @@ DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerC
     connect(m_dataLogger, &DataLogger::resumeTimeChanged, this,
             [this](TimestampMs time) { set_resumeTimeMs(double(time)); });
     connect(this, &PlotDataSource::cursorTimeMsChanged, m_dataLogger,
-            [this](double time) { m_dataLogger->updateHistoricValues(TimestampMs(time)); });
+            [this](double time) { m_dataLogger->updateHistoricValues(kv::timestampFromDouble(time)); });
 
     emit timePerDivisionMsChanged(timePerDivisionMs());
 }
@@ -119,8 +119,8 @@ void DataLoggerPresenter::clampWindow()
     // Keeps the manual window's width: a window that sticks out of the logged
     // range is moved back into it, one at least as wide as the range (a single
     // sample's range has no width) shows the range.
-    const auto loggedStart = TimestampMs(loggedStartTimeMs());
-    const auto loggedEnd = TimestampMs(loggedEndTimeMs());
+    const auto loggedStart = kv::timestampFromDouble(loggedStartTimeMs());
+    const auto loggedEnd = kv::timestampFromDouble(loggedEndTimeMs());
     const TimestampMs width = m_manualEndMs - m_manualStartMs;
     if (width >= loggedEnd - loggedStart) {
         m_manualStartMs = loggedStart;
@@ -136,6 +136,8 @@ void DataLoggerPresenter::clampWindow()
 
 void DataLoggerPresenter::setWindow(TimestampMs startTime, TimestampMs endTime)
 {
+    startTime = kv::clampTimestamp(startTime);
+    endTime = kv::clampTimestamp(endTime);
     if (endTime < startTime)
         std::swap(startTime, endTime);
     // A window never has zero width.
@@ -148,7 +150,9 @@ void DataLoggerPresenter::setWindow(TimestampMs startTime, TimestampMs endTime)
 
 void DataLoggerPresenter::pan(double factor)
 {
-    const auto d = TimestampMs(double(m_manualEndMs - m_manualStartMs) * factor / 200.0);
+    TimestampMs d = kv::timestampFromDouble(double(m_manualEndMs - m_manualStartMs) * factor / 200.0);
+    // The move keeps the width, within the times the logger holds.
+    d = std::clamp(d, -MaxTimestampMs - m_manualStartMs, MaxTimestampMs - m_manualEndMs);
     m_manualStartMs += d;
     m_manualEndMs += d;
     clampWindow();
@@ -185,8 +189,8 @@ void DataLoggerPresenter::zoom(double factor)
         change = span - 2.0 * d > MinimumZoomSpanMs;
     }
     if (change) {
-        m_manualStartMs = TimestampMs(start + anchor * d);
-        m_manualEndMs = TimestampMs(end - (1.0 - anchor) * d);
+        m_manualStartMs = kv::timestampFromDouble(start + anchor * d);
+        m_manualEndMs = kv::timestampFromDouble(end - (1.0 - anchor) * d);
     }
     clampWindow();
     updateTimePerDivision();
@@ -241,8 +245,8 @@ bool DataLoggerPresenter::isValidRealTimeWindowMs(double ms)
 
 bool DataLoggerPresenter::saveVisibleWindowToFile(QUrl filepath)
 {
-    return m_dataLogger->saveWindowToFile(filepath.toLocalFile(), TimestampMs(windowStartTimeMs()),
-                                          TimestampMs(windowEndTimeMs()));
+    return m_dataLogger->saveWindowToFile(filepath.toLocalFile(), kv::timestampFromDouble(windowStartTimeMs()),
+                                          kv::timestampFromDouble(windowEndTimeMs()));
 }
 
 void DataLoggerPresenter::onLogFileOpened()
@@ -267,8 +271,8 @@ void DataLoggerPresenter::getTimeSeries(DataIndex index, KorvanId::Raw id, PlotS
 {
     if (index != INDEX_REALTIME_FIXED_WINDOW)
         return;
-    const auto start = TimestampMs(windowStartTimeMs());
-    const auto end = TimestampMs(windowEndTimeMs());
+    const auto start = kv::timestampFromDouble(windowStartTimeMs());
+    const auto end = kv::timestampFromDouble(windowEndTimeMs());
     if (followNewData())
         m_dataLogger->getRecentSeries(KorvanId(id), end, end - start + 1000, out.y, true);
     else
@@ -280,8 +284,8 @@ void DataLoggerPresenter::getXYSeries(DataIndex index, KorvanId::Raw xId, Korvan
 {
     if (index != INDEX_REALTIME_FIXED_WINDOW)
         return;
-    const auto start = TimestampMs(windowStartTimeMs());
-    const auto end = TimestampMs(windowEndTimeMs());
+    const auto start = kv::timestampFromDouble(windowStartTimeMs());
+    const auto end = kv::timestampFromDouble(windowEndTimeMs());
     // Both follow the same samples, so x[k] and y[k] share a time; following,
     // the newest sample comes first.
     const bool following = followNewData() && !m_windowStartPinned && !m_windowEndPinned;
@@ -318,7 +322,7 @@ double DataLoggerPresenter::getCursorValue(DataIndex index, KorvanId::Raw id) co
         return 0.0;
     if (followNewData())
         return m_dataLogger->getLatestValue(KorvanId(id));
-    return m_dataLogger->getValueAtTime(KorvanId(id), TimestampMs(cursorTimeMs()));
+    return m_dataLogger->getValueAtTime(KorvanId(id), kv::timestampFromDouble(cursorTimeMs()));
 }
 
 PlotDataSource::DataIndexFlags DataLoggerPresenter::availableDataIndexes() const

@@ -162,7 +162,7 @@ std::optional<QList<ChannelDefinition>> ChannelDatabase::readChannels(const QStr
         c.abbreviation = text(cAbbreviation);
         c.baseUnits = text(cUnits);
         c.baseUnitsId = query.value(cUnitsId).toUInt();
-        c.baseDecPlaces = query.value(cDecPlaces).toInt();
+        c.baseDecPlaces = std::max(0, boundedDecimalPlaces(query.value(cDecPlaces).toLongLong()));
         c.interpolate = query.value(cInterpolate).toBool();
         c.lowpassFrequencyHz = query.value(cLowpass).toDouble();
         c.isEvent = query.value(cEvent).toBool();
@@ -178,7 +178,7 @@ std::optional<QList<ChannelDefinition>> ChannelDatabase::readChannels(const QStr
         c.variableName = text(cVariable);
         c.enumerationText = EnumParser::parseToMap(text(cEnumText));
         c.overrideUnitsId = query.value(cOverrideUnits).toUInt();
-        c.decPlacesOffset = query.value(cOffset).toInt();
+        c.decPlacesOffset = boundedDecimalPlaces(query.value(cOffset).toLongLong());
         c.accessLevel = query.value(cAccess).toInt();
         c.setLowpassOverride(query.value(cLowpassOverride).toDouble());
         channels.append(std::move(c));

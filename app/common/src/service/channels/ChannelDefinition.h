@@ -3,7 +3,26 @@
 #include <QMap>
 #include <QString>
 
+#include <algorithm>
+#include <limits>
+
 #include "core/KorvanId.h"
+
+// Decimal places come from databases and preference files: beyond what a
+// double carries they would only ask for huge strings of zeros. A channel's
+// own places are 0 or more, the user's offset may be negative.
+inline constexpr int MaxDecimalPlaces = std::numeric_limits<double>::max_digits10;
+
+[[nodiscard]] constexpr int boundedDecimalPlaces(qint64 places)
+{
+    return int(std::clamp<qint64>(places, -MaxDecimalPlaces, MaxDecimalPlaces));
+}
+
+// Decimal places a value is shown with: the channel's plus the user's offset.
+[[nodiscard]] constexpr int shownDecimalPlaces(int places, int offset)
+{
+    return int(std::clamp<qint64>(qint64(places) + offset, 0, MaxDecimalPlaces));
+}
 
 // One channel or event definition of the catalogue. The default record is
 // also the record of id 0.

@@ -136,7 +136,7 @@ QString ChannelManager::displayValue(KorvanId::Raw id, QVariant value, bool conv
         if (const std::optional<double> converted = m_unitConversion.convert(c->baseUnitsId, c->unitsId, d))
             d = *converted;
     }
-    return QString::number(d, 'f', c->decPlaces + c->decPlacesOffset);
+    return QString::number(d, 'f', shownDecimalPlaces(c->decPlaces, c->decPlacesOffset));
 }
 
 QString ChannelManager::units(KorvanId::Raw id)
@@ -159,7 +159,7 @@ QStringList ChannelManager::availableUnits(KorvanId::Raw id)
 int ChannelManager::decPlaces(KorvanId::Raw id)
 {
     const ChannelDefinition* c = findChannel(KorvanId(id));
-    return c ? c->decPlaces + c->decPlacesOffset : 0;
+    return c ? shownDecimalPlaces(c->decPlaces, c->decPlacesOffset) : 0;
 }
 
 AccessLevel::Level ChannelManager::accessLevel(KorvanId::Raw id)

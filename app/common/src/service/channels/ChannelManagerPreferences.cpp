@@ -35,7 +35,9 @@ void ChannelManager::applyUnitOverride(ChannelDefinition& c) const
     if (applies) {
         c.unitsId = c.overrideUnitsId;
         c.units = m_unitConversion.unitSymbol(c.unitsId);
-        c.decPlaces = std::max(0, c.baseDecPlaces + m_unitConversion.precisionAdjust(c.baseUnitsId, c.unitsId));
+        c.decPlaces = std::max(
+            0,
+            boundedDecimalPlaces(qint64(c.baseDecPlaces) + m_unitConversion.precisionAdjust(c.baseUnitsId, c.unitsId)));
     } else {
         c.unitsId = c.baseUnitsId;
         c.units = m_unitConversion.unitSymbol(c.baseUnitsId);
@@ -101,7 +103,7 @@ void ChannelManager::reloadDecimalPlacesOverrides(std::optional<uint> baseId)
         *rows,
         [](ChannelDefinition& c, const QVariant& value) {
             const int previous = c.decPlacesOffset;
-            c.decPlacesOffset = value.toInt();
+            c.decPlacesOffset = boundedDecimalPlaces(value.toLongLong());
             return previous != c.decPlacesOffset;
         },
         &ChannelManagerCommon::channelDecimalPlacesChanged);
@@ -191,7 +193,9 @@ void ChannelManager::overrideDecimalPlaces(uint baseId, int places)
             QStringLiteral("INSERT INTO prefs.decimal_places_override (channel_base_id, "
                            "dec_places_offset) SELECT :channel_base_id, :dec_places_offset ON "
                            "CONFLICT(channel_base_id) DO UPDATE SET dec_places_offset=:dec_places_offset"),
-            {baseIdBind(baseId), {QStringLiteral(":dec_places_offset"), places - base}}))
+            {baseIdBind(baseId),
+             {QStringLiteral(":dec_places_offset"),
+              boundedDecimalPlaces(qint64(boundedDecimalPlaces(places)) - base)}}))
         reloadDecimalPlacesOverrides(baseId);
 }
 

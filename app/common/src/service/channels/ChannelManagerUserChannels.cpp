@@ -32,7 +32,7 @@ ChannelDefinition userChannel(const api::ChannelProperties& p)
     c.isEvent = c.id.event();
     c.isString = c.id.string();
     c.isRuntime = true;
-    c.baseDecPlaces = int(p.decplaces());
+    c.baseDecPlaces = boundedDecimalPlaces(qint64(p.decplaces()));
     c.displayMin = p.displaymin();
     c.displayMax = p.displaymax();
     c.warningMin = p.warningmin();

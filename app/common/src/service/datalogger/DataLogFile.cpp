@@ -96,8 +96,14 @@ bool DataLogFile::read(const QString& path, int maxChannels, Content& content, Q
         const auto timestamps = root.getTimestamps();
         const uint n = timestamps.size();
         result.timestamps.resize(qsizetype(n));
-        for (uint k = 0; k < n; ++k)
-            result.timestamps[qsizetype(k)] = timestamps[k];
+        for (uint k = 0; k < n; ++k) {
+            const TimestampMs t = timestamps[k];
+            if (!kv::isHeldTimestamp(t)) {
+                error = QStringLiteral("time stamp %1 of sample %2 is out of range").arg(t).arg(k);
+                return false;
+            }
+            result.timestamps[qsizetype(k)] = t;
+        }
 
         const auto channels = root.getChannels();
         const uint channelCount = std::min(channels.size(), uint(std::max(maxChannels, 0)));

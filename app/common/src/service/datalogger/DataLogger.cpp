@@ -94,6 +94,14 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
         QWriteLocker locker(&m_lock);
         if (values.isEmpty() || !m_recordNewData)
             return;
+        if (monotonicTimestampMs > qulonglong(MaxTimestampMs)) {
+            if (!m_timestampLimitWarned) {
+                qWarning() << "Data logger refuses batches stamped beyond" << MaxTimestampMs << "ms, first"
+                           << monotonicTimestampMs;
+                m_timestampLimitWarned = true;
+            }
+            return;
+        }
         m_sampleTimerStart = m_clock->monotonicMs();
 
         QVarLengthArray<int, 256> channels(values.size());
@@ -105,7 +113,9 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
             m_resumePending = false;
             m_timeOffsetMs = TimestampMs(monotonicTimestampMs) - m_lastLoggedTimeMs;
         }
-        const TimestampMs t = TimestampMs(monotonicTimestampMs) - m_timeOffsetMs;
+        // Pauses over time stamps that jump back could push the logger clock
+        // out of range.
+        const TimestampMs t = kv::clampTimestamp(TimestampMs(monotonicTimestampMs) - m_timeOffsetMs);
         m_ring.push(t);
         KV_CHECK(m_ring.storedChannelCount() == m_channelAllocations.size());
         m_lastLoggedTimeMs = t;
@@ -277,7 +287,7 @@ double DataLogger::getValueAtTime(KorvanId id, TimestampMs time) const
     const int c = channelIndexLocked(id);
     if (c < 0)
         return 0.0;
-    const int k = m_ring.nearestSample(c, time);
+    const int k = m_ring.nearestSample(c, kv::clampTimestamp(time));
     if (k < 0)
         return 0.0;
     return convert(conversion(id), m_ring.valueAt(c, k));
@@ -311,6 +321,9 @@ void DataLogger::getSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs e
     const Conversion conv = conversion(id);
     const float* values = m_ring.values(c);
     const TimestampMs* times = m_ring.times();
+    start = kv::clampTimestamp(start);
+    end = kv::clampTimestamp(end);
+    margin = kv::clampTimestamp(margin);
     const TimestampMs lo = start - margin;
     const TimestampMs hi = end + margin;
     const auto [k0, k1] = m_ring.windowPositions(lo, hi);
@@ -344,7 +357,8 @@ void DataLogger::getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span,
     const Conversion conv = conversion(id);
     const float* values = m_ring.values(c);
     const TimestampMs* times = m_ring.times();
-    const TimestampMs oldest = end - span;
+    end = kv::clampTimestamp(end);
+    const TimestampMs oldest = end - kv::clampTimestamp(span);
     m_ring.forEachArrayIndexNewestFirst([&](int i) {
         const TimestampMs t = times[i];
         if (t < oldest)
@@ -373,6 +387,8 @@ void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs sta
     const float* xs = m_ring.values(cx);
     const float* ys = m_ring.values(cy);
     const TimestampMs* times = m_ring.times();
+    start = kv::clampTimestamp(start);
+    end = kv::clampTimestamp(end);
     const auto [k0, k1] = m_ring.windowPositions(start, end);
     outX.reserve(k1 - k0);
     outY.reserve(k1 - k0);
@@ -400,7 +416,7 @@ void DataLogger::updateHistoricValues(TimestampMs time)
         // Each channel on its own: gaps differ between channels.
         for (int c = 0; c < channels; ++c) {
             m_ring.checkChannel(c);
-            const int k = m_ring.nearestSample(c, time);
+            const int k = m_ring.nearestSample(c, kv::clampTimestamp(time));
             if (k >= 0)
                 values.append({m_channelAllocations.at(c), QVariant(m_ring.valueAt(c, k))});
         }
@@ -421,7 +437,7 @@ bool DataLogger::saveWindowToFile(const QString& path, TimestampMs start, Timest
 {
     QReadLocker locker(&m_lock);
     m_ring.checkRing();
-    const auto [first, count] = m_ring.contiguousWindow(start, end);
+    const auto [first, count] = m_ring.contiguousWindow(kv::clampTimestamp(start), kv::clampTimestamp(end));
     return DataLogFile::write(
         path, {m_ring.timestamps(), m_ring.rawValues(), channelIdsLocked(), first, count, m_ring.size()});
 }

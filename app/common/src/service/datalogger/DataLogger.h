@@ -74,6 +74,7 @@ public:
     /// The same with a function returning monotonic milliseconds.
     void setClock(std::function<qint64()> monotonicMs);
 
+    /// A batch stamped beyond MaxTimestampMs is refused (logged once).
     void logValues(qulonglong monotonicTimestampMs, Batch values);
     void clear();
 
@@ -165,6 +166,7 @@ private:
     // The loaded samples came from a device log: there is no file to reload.
     bool m_deviceLogLoaded = false;
     bool m_channelLimitWarned = false;
+    bool m_timestampLimitWarned = false;
     int m_maxChannels = DefaultMaxChannels;
     const Clock* m_clock = Clock::system();
     std::unique_ptr<Clock> m_ownedClock;
