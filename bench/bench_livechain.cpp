@@ -52,7 +52,8 @@ void BM_LiveChainBatch(benchmark::State& state)
     RealtimeChannelData shown(&channels);
     QObject::connect(&dispatcher, &LiveValueDispatcher::liveDataValuesRecieved, &filter, &LiveDataFilter::inputValues);
     QObject::connect(&filter, &LiveDataFilter::outputValues, &mux, &LiveDataMux::inputValuesPrimary);
-    QObject::connect(&filter, &LiveDataFilter::outputValues, &filtered, &RealtimeChannelData::realtimeChannelValuesUpdate);
+    QObject::connect(&filter, &LiveDataFilter::outputValues, &filtered,
+                     &RealtimeChannelData::realtimeChannelValuesUpdate);
     QObject::connect(&mux, &LiveDataMux::outputValues, &throttle, &LiveDataThrottle::inputValues);
     QObject::connect(&mux, &LiveDataMux::outputValues, &shown, &RealtimeChannelData::realtimeChannelValuesUpdate);
 
@@ -95,8 +96,8 @@ void BM_BossModelFilterRefilter(benchmark::State& state)
     bench::ensureApplication();
     QStandardItemModel source;
     source.setItemRoleNames({{Qt::UserRole, "name"}});
-    const QStringList words{QStringLiteral("Engine"), QStringLiteral("Speed"), QStringLiteral("Front"),
-                            QStringLiteral("Oil"), QStringLiteral("Pressure"), QStringLiteral("Temperature")};
+    const QStringList words{QStringLiteral("Engine"), QStringLiteral("Speed"),    QStringLiteral("Front"),
+                            QStringLiteral("Oil"),    QStringLiteral("Pressure"), QStringLiteral("Temperature")};
     for (int i = 0; i < 3000; ++i) {
         auto* item = new QStandardItem;
         item->setData(words.at(i % 6) + QLatin1Char(' ') + words.at((i / 6) % 6) + QLatin1Char(' ')

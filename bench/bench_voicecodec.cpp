@@ -24,7 +24,8 @@ std::vector<qint16> voiceSignal()
     double phase = 0;
     for (size_t i = 0; i < samples.size(); ++i) {
         const double t = double(i) / OpusVoiceCodec::SampleRate;
-        phase += 2 * std::numbers::pi * (140 + 60 * std::sin(2 * std::numbers::pi * 3 * t)) / OpusVoiceCodec::SampleRate;
+        phase +=
+            2 * std::numbers::pi * (140 + 60 * std::sin(2 * std::numbers::pi * 3 * t)) / OpusVoiceCodec::SampleRate;
         const double value = 4000 * std::sin(phase) + 2000 * std::sin(2 * phase) + 1000 * std::sin(3 * phase);
         samples[i] = qint16(value + noise(random));
     }
@@ -48,7 +49,8 @@ void BM_VoiceEncodeFrame(benchmark::State& state)
     QByteArray packet;
     int frame = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(codec.encodeFrame(samples.data() + size_t(frame) * OpusVoiceCodec::FrameSamples, packet));
+        benchmark::DoNotOptimize(
+            codec.encodeFrame(samples.data() + size_t(frame) * OpusVoiceCodec::FrameSamples, packet));
         frame = (frame + 1) % Frames;
     }
     setBudget(state);

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr KorvanId::Raw kEngineSpeed = 16777316;     // rpm, 0 places
-constexpr KorvanId::Raw kCoolant = 16777317;         // °C, 1 place
-constexpr KorvanId::Raw kGear = 16777328;            // enumeration text
+constexpr KorvanId::Raw kEngineSpeed = 16777316; // rpm, 0 places
+constexpr KorvanId::Raw kCoolant = 16777317; // °C, 1 place
+constexpr KorvanId::Raw kGear = 16777328; // enumeration text
 
 // One catalogue over a private copy of the shipped database, loaded once.
 struct Catalogue

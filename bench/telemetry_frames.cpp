@@ -72,8 +72,9 @@ void BM_TelemetryClientFrameToBatch(benchmark::State& state)
     const QByteArray bytes = frame(int(state.range(0)), state.range(1) != 0);
     TelemetryClient client;
     qsizetype received = 0;
-    QObject::connect(&client, &TelemetryClient::liveValuesReceived,
-                     [&](qulonglong, const QList<std::pair<KorvanId, QVariant>>& values) { received += values.size(); });
+    QObject::connect(
+        &client, &TelemetryClient::liveValuesReceived,
+        [&](qulonglong, const QList<std::pair<KorvanId, QVariant>>& values) { received += values.size(); });
     const QMetaObject* meta = client.metaObject();
     const QMetaMethod slot = meta->method(meta->indexOfSlot("onBinaryMessageReceived(QByteArray)"));
     for (auto _ : state)

@@ -17,9 +17,9 @@ const QCommandLineOption localeOption(
     QCoreApplication::translate("CommandLineParser", "locale"));
 const QCommandLineOption helpOption({QStringLiteral("help"), QStringLiteral("h")},
                                     QCoreApplication::translate("CommandLineParser", "Show this help information."));
-const QCommandLineOption versionOption(
-    {QStringLiteral("version"), QStringLiteral("v")},
-    QCoreApplication::translate("CommandLineParser", "Show application version information."));
+const QCommandLineOption versionOption({QStringLiteral("version"), QStringLiteral("v")},
+                                       QCoreApplication::translate("CommandLineParser",
+                                                                   "Show application version information."));
 
 } // namespace
 
@@ -70,8 +70,7 @@ QString CommandLineParser::helpText() const
 
 QString CommandLineParser::versionText() const
 {
-    return QCoreApplication::applicationName() + QStringLiteral(" version ")
-        + QCoreApplication::applicationVersion();
+    return QCoreApplication::applicationName() + QStringLiteral(" version ") + QCoreApplication::applicationVersion();
 }
 
 bool CommandLineParser::parse(const QStringList& arguments)

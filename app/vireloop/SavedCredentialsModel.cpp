@@ -33,12 +33,9 @@ QVariant SavedCredentialsModel::data(const QModelIndex& index, int role) const
         return {};
     const SavedCredential& entry = m_entries.at(index.row());
     switch (role) {
-    case NameRole:
-        return entry.name;
-    case PasswordRole:
-        return entry.password;
-    default:
-        return {};
+    case NameRole: return entry.name;
+    case PasswordRole: return entry.password;
+    default: return {};
     }
 }
 
@@ -131,8 +128,8 @@ void SavedCredentialsModel::save()
         const QString& password = m_entries.at(row).password;
         if (row < m_filed.size() && m_filed.at(row) == password && !m_plainLegacy.at(row))
             continue;
-        const bool durable = password.isEmpty() ? m_credentials.remove(recordKey(row))
-                                                : m_credentials.write(recordKey(row), password);
+        const bool durable =
+            password.isEmpty() ? m_credentials.remove(recordKey(row)) : m_credentials.write(recordKey(row), password);
         if (durable)
             m_plainLegacy[row] = false;
         if (row < m_filed.size())

@@ -117,8 +117,7 @@ QLocale systemLocale()
     return system;
 }
 
-QLocale resolveLocale(SettingsPresenter& settings, const QLocale& system,
-                      const std::optional<QLocale>& argumentLocale)
+QLocale resolveLocale(SettingsPresenter& settings, const QLocale& system, const std::optional<QLocale>& argumentLocale)
 {
     QLocale choice = system;
     const QString stored = settings.locale();

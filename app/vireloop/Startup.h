@@ -38,8 +38,7 @@ void closeLogFile();
 // translations.
 void logBanner();
 QLocale systemLocale();
-QLocale resolveLocale(SettingsPresenter& settings, const QLocale& system,
-                      const std::optional<QLocale>& argumentLocale);
+QLocale resolveLocale(SettingsPresenter& settings, const QLocale& system, const std::optional<QLocale>& argumentLocale);
 
 // "device" in the data folder, and the shipped channel database copied there
 // unless the user already has one.

@@ -45,11 +45,8 @@ constexpr int kMaxWindows = 8;
 
 } // namespace
 
-WindowManager::WindowManager(WindowContext context, QString source)
-    : m_context(context)
-    , m_source(std::move(source))
-{
-}
+WindowManager::WindowManager(WindowContext context, QString source) : m_context(context), m_source(std::move(source))
+{}
 
 WindowManager::~WindowManager()
 {

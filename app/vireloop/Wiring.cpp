@@ -48,8 +48,7 @@ void copyAndConnectBack(SettingsPresenter& settings, QObject& client, std::initi
         const QMetaProperty property = running.property(running.indexOfProperty(name));
         const QByteArray storeSignature = "set_" + QByteArray(name) + '(' + setting.typeName() + ')';
         const QMetaMethod store = stored.method(stored.indexOfSlot(storeSignature.constData()));
-        Q_ASSERT_X(property.isWritable() && property.hasNotifySignal() && store.isValid(), "copyAndConnectBack",
-                   name);
+        Q_ASSERT_X(property.isWritable() && property.hasNotifySignal() && store.isValid(), "copyAndConnectBack", name);
         property.write(&client, setting.read(&settings));
         QObject::connect(&client, property.notifySignal(), &settings, store);
     }
@@ -77,18 +76,19 @@ void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& clie
 
 void connectTelemetryToasts(TelemetryClient& client)
 {
-    QObject::connect(&client, &TelemetryClient::connectedChanged, &client,
-                     [](bool connected) { showConnectionToast(QStringLiteral("Telemetry"), connected); },
-                     Qt::DirectConnection);
-    QObject::connect(&client, &TelemetryClient::errorOccurred, &client,
-                     [](const QString& error) { showErrorToast(QStringLiteral("Telemetry error: "), error); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        &client, &TelemetryClient::connectedChanged, &client,
+        [](bool connected) { showConnectionToast(QStringLiteral("Telemetry"), connected); }, Qt::DirectConnection);
+    QObject::connect(
+        &client, &TelemetryClient::errorOccurred, &client,
+        [](const QString& error) { showErrorToast(QStringLiteral("Telemetry error: "), error); }, Qt::DirectConnection);
 }
 
 void connectVoiceSettings(SettingsPresenter& settings, VoiceClient& client)
 {
-    copyAndConnectBack(settings, client,
-                       {"voiceHost", "voiceUsername", "voicePassword", "voiceUseSSL", "pushToTalkMode", "voicePriority"});
+    copyAndConnectBack(
+        settings, client,
+        {"voiceHost", "voiceUsername", "voicePassword", "voiceUseSSL", "pushToTalkMode", "voicePriority"});
 }
 
 void connectTextSettings(SettingsPresenter& settings, TextClient& client)
@@ -98,38 +98,43 @@ void connectTextSettings(SettingsPresenter& settings, TextClient& client)
 
 void connectVoiceAudioStart(VoiceClient& client)
 {
-    QObject::connect(&client, &VoiceClient::connectedChanged, &client, [&client] {
-        if (!client.connected())
-            return;
-        client.startAudioCapture();
-        client.startAudioPlayback();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &client, &VoiceClient::connectedChanged, &client,
+        [&client] {
+            if (!client.connected())
+                return;
+            client.startAudioCapture();
+            client.startAudioPlayback();
+        },
+        Qt::DirectConnection);
 }
 
 void connectVoiceToasts(VoiceClient& client)
 {
-    QObject::connect(&client, &VoiceClient::connectedChanged, &client,
-                     [](bool connected) { showConnectionToast(QStringLiteral("Voice"), connected); },
-                     Qt::DirectConnection);
-    QObject::connect(&client, &VoiceClient::errorOccurred, &client,
-                     [](const QString& error) { showErrorToast(QStringLiteral("Voice error: "), error); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        &client, &VoiceClient::connectedChanged, &client,
+        [](bool connected) { showConnectionToast(QStringLiteral("Voice"), connected); }, Qt::DirectConnection);
+    QObject::connect(
+        &client, &VoiceClient::errorOccurred, &client,
+        [](const QString& error) { showErrorToast(QStringLiteral("Voice error: "), error); }, Qt::DirectConnection);
 }
 
 void connectTextToasts(TextClient& client)
 {
-    QObject::connect(&client, &TextClient::connectedChanged, &client,
-                     [](bool connected) { showConnectionToast(QStringLiteral("Chat"), connected); },
-                     Qt::DirectConnection);
-    QObject::connect(&client, &TextClient::loginError, &client,
-                     [](const QString& error) { showErrorToast(QStringLiteral("Chat login failed: "), error); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        &client, &TextClient::connectedChanged, &client,
+        [](bool connected) { showConnectionToast(QStringLiteral("Chat"), connected); }, Qt::DirectConnection);
+    QObject::connect(
+        &client, &TextClient::loginError, &client,
+        [](const QString& error) { showErrorToast(QStringLiteral("Chat login failed: "), error); },
+        Qt::DirectConnection);
 }
 
 void connectWindowCount(SettingsPresenter& settings, WindowManager& windows)
 {
-    QObject::connect(&settings, &SettingsPresenter::windowCountChanged, &settings,
-                     [&windows](int count) { windows.setWindowCount(count); }, Qt::DirectConnection);
+    QObject::connect(
+        &settings, &SettingsPresenter::windowCountChanged, &settings,
+        [&windows](int count) { windows.setWindowCount(count); }, Qt::DirectConnection);
 }
 
 void connectLocale(SettingsPresenter& settings, TranslationLoader& translations, ChannelManager& channels,
@@ -195,12 +200,14 @@ void connectStatusAgingPause(DataLoggerPresenter& presenter, LiveDataListModel& 
 
 void connectClientConfigWriteBack(ConfigurationPresenter& presenter, const QString& clientConfigPath)
 {
-    QObject::connect(&presenter, &ConfigurationPresenter::configChanged, &presenter,
-                     [clientConfigPath](std::shared_ptr<google::protobuf::Message> msg) {
-                         auto client = std::dynamic_pointer_cast<api::VireloopClientConfig>(msg);
-                         if (client)
-                             ConfigurationPresenter::saveMessageToFile(clientConfigPath, client);
-                     }, Qt::DirectConnection);
+    QObject::connect(
+        &presenter, &ConfigurationPresenter::configChanged, &presenter,
+        [clientConfigPath](std::shared_ptr<google::protobuf::Message> msg) {
+            auto client = std::dynamic_pointer_cast<api::VireloopClientConfig>(msg);
+            if (client)
+                ConfigurationPresenter::saveMessageToFile(clientConfigPath, client);
+        },
+        Qt::DirectConnection);
 }
 
 } // namespace wiring

@@ -55,9 +55,9 @@ int main(int argc, char** argv)
 
     SettingsPresenter settingsPresenter;
     SavedCredentialsModel savedCredentialsModel;
-    const QLocale locale = startup::resolveLocale(
-        settingsPresenter, systemLocale,
-        parser->isLocaleSet() ? std::optional<QLocale>(parser->locale()) : std::nullopt);
+    const QLocale locale =
+        startup::resolveLocale(settingsPresenter, systemLocale,
+                               parser->isLocaleSet() ? std::optional<QLocale>(parser->locale()) : std::nullopt);
 
     TranslationLoader translationLoader(&app, QStringLiteral("vireloop"));
     qInfo() << "Using locale" << locale.name();
@@ -86,8 +86,7 @@ int main(int argc, char** argv)
     LiveEventListModel liveEventListModel(&channelManager);
     RealtimeChannelData realtimeChannelData(&channelManager);
     RealtimeChannelData filteredChannelData(&channelManager);
-    wiring::connectStatusAgingPause(dataLoggerPresenter, liveDataListModel, realtimeChannelData,
-                                    filteredChannelData);
+    wiring::connectStatusAgingPause(dataLoggerPresenter, liveDataListModel, realtimeChannelData, filteredChannelData);
 
     ChannelPreferencesPresenter channelPreferencesPresenter(&channelManager);
 
@@ -100,8 +99,8 @@ int main(int argc, char** argv)
 
     LiveDataFilter liveDataFilter(&channelManager);
     LiveDataMux liveDataMux;
-    wiring::connectLiveChainInput(telemetryClient, {liveValueDispatcher, liveDataFilter, liveDataMux,
-                                                    liveEventListModel, filteredChannelData});
+    wiring::connectLiveChainInput(
+        telemetryClient, {liveValueDispatcher, liveDataFilter, liveDataMux, liveEventListModel, filteredChannelData});
     LiveDataThrottle liveDataThrottle;
     wiring::connectDataLogger(telemetryClient, dataLogger, liveDataMux);
     wiring::connectLiveChainDisplay(liveDataMux, liveDataThrottle, liveDataListModel, realtimeChannelData);

@@ -54,8 +54,8 @@ private slots:
         m_server = builder.BuildAndStart();
         QVERIFY(m_server);
         QVERIFY(m_port > 0);
-        m_stub = api::BackendServiceCommon::NewStub(grpc::CreateChannel(
-            "127.0.0.1:" + std::to_string(m_port), grpc::InsecureChannelCredentials()));
+        m_stub = api::BackendServiceCommon::NewStub(
+            grpc::CreateChannel("127.0.0.1:" + std::to_string(m_port), grpc::InsecureChannelCredentials()));
     }
 
     void cleanupTestCase()

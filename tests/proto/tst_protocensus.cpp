@@ -27,8 +27,8 @@ const DescriptorPool* schemaPool()
     return api::EnumReflectionAnchor_descriptor()->file()->pool();
 }
 
-const std::vector<std::string> kSchemaFiles = {
-    "constants.proto", "serial.proto", "messages.proto", "messages_vireloop.proto", "telemetry.proto"};
+const std::vector<std::string> kSchemaFiles = {"constants.proto", "serial.proto", "messages.proto",
+                                               "messages_vireloop.proto", "telemetry.proto"};
 
 const FileDescriptor* file(const std::string& name)
 {
@@ -169,8 +169,9 @@ private slots:
     // A dropped field, a wrong scalar type or a lost label shows here.
     void fieldTypes()
     {
-        QCOMPARE(typeCounts(false), QStringLiteral("bool 72, bytes 3, double 114, enum 64, float 17, int32 38, "
-                                                   "message 163, string 161, uint32 214, uint64 7"));
+        QCOMPARE(typeCounts(false),
+                 QStringLiteral("bool 72, bytes 3, double 114, enum 64, float 17, int32 38, "
+                                "message 163, string 161, uint32 214, uint64 7"));
     }
 
     void repeatedFields()
@@ -236,9 +237,9 @@ private slots:
             }
         }
         const QStringList expected = {
-            "ChannelIncrement", "SignalValue", "GaugeConfig", "SignalConfig", "CanBus",
-            "AnalogFrequencyConfig", "AnalogVoltageConfig", "ChannelProperties", "Condition",
-            "ConditionSet", "LoggedChannel", "PIDController", "DynoComponent", "UiComponent"};
+            "ChannelIncrement",      "SignalValue",         "GaugeConfig",       "SignalConfig", "CanBus",
+            "AnalogFrequencyConfig", "AnalogVoltageConfig", "ChannelProperties", "Condition",    "ConditionSet",
+            "LoggedChannel",         "PIDController",       "DynoComponent",     "UiComponent"};
         QCOMPARE(outOfOrder, expected);
 
         // The two the Parts spell out: channelId declared first.
@@ -271,8 +272,8 @@ private slots:
                 reserved << QString::fromStdString(e->name()) + ' ' + numberList(e->reserved_range_count(), range);
             }
         }
-        const QStringList expected = {"GaugeConfigText 7", "ConditionSet 4",           "ConditionTypes 2",
-                                      "LoggerSettings 2",  "LogGroup 4,7,8",           "InertialDeviceConfig 2,3",
+        const QStringList expected = {"GaugeConfigText 7", "ConditionSet 4", "ConditionTypes 2",
+                                      "LoggerSettings 2",  "LogGroup 4,7,8", "InertialDeviceConfig 2,3",
                                       "SerialMessageId 18"};
         QCOMPARE(reserved, expected);
     }
@@ -286,19 +287,18 @@ private slots:
                 if (f->name().find('_') == std::string::npos || f->file()->name() == "telemetry.proto")
                     continue;
                 std::string type = f->message_type() ? f->message_type()->name() : f->type_name();
-                retired << QString::fromStdString(m->name() + " " + f->name() + " " + std::to_string(f->number())
-                                                  + " " + (f->is_repeated() ? "repeated " : "") + type);
+                retired << QString::fromStdString(m->name() + " " + f->name() + " " + std::to_string(f->number()) + " "
+                                                  + (f->is_repeated() ? "repeated " : "") + type);
             }
         }
-        const QStringList expected = {
-            "Screens imageNames_OBSOLETE 2 repeated string",
-            "Screens brightness_OBSOLETE 3 uint32",
-            "CanRxConfig groupName_OBSOLETE 5 string",
-            "CanTxConfig groupName_OBSOLETE 7 string",
-            "CanBus receiveMessages_OBSOLETE 4 repeated CanRxConfig",
-            "CanBus transmitMessages_OBSOLETE 5 repeated CanTxConfig",
-            "ChannelProperties filterStrength_UNUSED 17 uint32",
-            "ConditionTypes dynamicEvents_OBSELETE 1 repeated ConditionSet"};
+        const QStringList expected = {"Screens imageNames_OBSOLETE 2 repeated string",
+                                      "Screens brightness_OBSOLETE 3 uint32",
+                                      "CanRxConfig groupName_OBSOLETE 5 string",
+                                      "CanTxConfig groupName_OBSOLETE 7 string",
+                                      "CanBus receiveMessages_OBSOLETE 4 repeated CanRxConfig",
+                                      "CanBus transmitMessages_OBSOLETE 5 repeated CanTxConfig",
+                                      "ChannelProperties filterStrength_UNUSED 17 uint32",
+                                      "ConditionTypes dynamicEvents_OBSELETE 1 repeated ConditionSet"};
         QCOMPARE(retired, expected);
     }
 
@@ -313,8 +313,7 @@ private slots:
 
     void deviceService()
     {
-        const ServiceDescriptor* service =
-            schemaPool()->FindServiceByName("api.BackendServiceCommon");
+        const ServiceDescriptor* service = schemaPool()->FindServiceByName("api.BackendServiceCommon");
         QVERIFY(service);
         QStringList imports;
         for (int i = 0; i < service->file()->dependency_count(); ++i)

@@ -61,14 +61,12 @@ private slots:
             "11 0000000000000440 20 01");
         row("empty string not written", "SignalValue", "channelId: 1 value: 2 valueStr: ''",
             "11 0000000000000040 20 01");
-        row("packed doubles", "TableRow", "columns: 1 columns: 2",
-            "0A 10 000000000000F03F 0000000000000040");
+        row("packed doubles", "TableRow", "columns: 1 columns: 2", "0A 10 000000000000F03F 0000000000000040");
         row("column headers", "Table", "columnHeaders: 1", "2A 08 000000000000F03F");
         row("row headers", "Table", "rowHeaders: 1", "32 08 000000000000F03F");
         row("zero table", "Table", "columnCount: 0 rowChannelId: 0", "");
         row("two-byte tag", "ChannelIncrement", "persistent: true", "E0 01 01");
-        row("float first, field 30 last", "GaugeConfig", "channelId: 5 opacity: 100",
-            "0D 0000C842 F001 05");
+        row("float first, field 30 last", "GaugeConfig", "channelId: 5 opacity: 100", "0D 0000C842 F001 05");
         row("empty sub-message", "GaugeConfig", "cameraConfig {}", "8A02 00");
         row("empty navigation", "Screens", "navigation {}", "32 00");
         row("varint 1920", "Screens", "screenWidth: 1920", "40 800F");
@@ -79,8 +77,7 @@ private slots:
         row("signal", "SignalConfig", "channelId: 7 bitStart: 8", "10 08 58 07");
         row("trigger on change", "CanTxConfig", "triggerType: OnChange", "28 0A");
         row("trigger disabled", "CanTxConfig", "triggerType: Disabled", "");
-        row("signed and multiplier", "CanOpenDecode", "signed: true multiplier: 0.5",
-            "29 000000000000E03F 40 01");
+        row("signed and multiplier", "CanOpenDecode", "signed: true multiplier: 0.5", "29 000000000000E03F 40 01");
         row("empty receive group", "CanBus", "receiveGroups {}", "4A 00");
         row("condition", "Condition", "channelId: 9 comparison: GreaterThan", "10 01 28 09");
         row("condition defaults", "Condition", "channelId: 9 comparison: AlwaysFalse rhs: 0 logic: EventLogicOff",
@@ -94,23 +91,20 @@ private slots:
             "2A 00 32 00 3A 00");
         row("file names", "FileNames", "name: 'a' name: ''", "0A 01 61 0A 00");
         row("packed int32", "AnalogSettings",
-            "signalMidpointsDACValue: 1 signalMidpointsDACValue: 2 signalMidpointsDACValue: 300",
-            "12 04 01 02 AC02");
+            "signalMidpointsDACValue: 1 signalMidpointsDACValue: 2 signalMidpointsDACValue: 300", "12 04 01 02 AC02");
         row("six-byte varint", "Notification", "ts: 1099511627776", "18 808080808020");
         row("pid field 31", "PIDController", "saturationMinChannelId: 5", "F801 05");
         row("empty table", "PIDController", "feedForwardTable {}", "3A 00");
-        row("single brightness", "BrightnessControl",
-            "brightnessMode: SingleBrightnessMode singleModeBrightness: 100", "10 64");
+        row("single brightness", "BrightnessControl", "brightnessMode: SingleBrightnessMode singleModeBrightness: 100",
+            "10 64");
         row("packed uint32", "Rs232Payload", "data: 0x41 data: 0x42 data: 0x0D", "0A 03 41 42 0D");
         row("empty font name", "ExportedScreen", "lockedFonts: ''", "32 00");
         row("empty screen", "ExportedScreen", "", "");
         row("switch default", "SwitchInput", "thresholdHigh: 1", "29 000000000000F03F");
         row("sensor 0", "TpmsSensor", "sensorId: 0", "");
         row("slow channels", "TelemetryProviderConfig", "slowChannels: 300", "2A 02 AC02");
-        row("credentials", "TelemetryCredentials", "password: '' useSSL: true validateSSLCert: true",
-            "20 01 28 01");
-        row("component", "DynoComponent",
-            "type: TimePlot splitRatio: 0.5 timePlot { channelId1: 1 channelId2: 2 }",
+        row("credentials", "TelemetryCredentials", "password: '' useSSL: true validateSSLCert: true", "20 01 28 01");
+        row("component", "DynoComponent", "type: TimePlot splitRatio: 0.5 timePlot { channelId1: 1 channelId2: 2 }",
             "08 07 41 000000000000E03F 52 04 08 01 10 02");
         row("numerical component", "DynoComponent", "type: Numerical", "");
         row("two configurations", "DynoComponent", "numericalConfig { channelId: 1 } timePlot { channelId1: 2 }",
@@ -140,8 +134,7 @@ private slots:
 
         const auto built = newMessage(type);
         QVERIFY2(built, qPrintable(type));
-        QVERIFY2(google::protobuf::TextFormat::ParseFromString(fields.toStdString(), built.get()),
-                 qPrintable(fields));
+        QVERIFY2(google::protobuf::TextFormat::ParseFromString(fields.toStdString(), built.get()), qPrintable(fields));
         const std::string encoded = built->SerializeAsString();
         QCOMPARE(QByteArray::fromStdString(encoded).toHex(' '), bytes.toHex(' '));
         QCOMPARE(built->ByteSizeLong(), size_t(bytes.size()));

@@ -14,11 +14,11 @@ namespace vireloop::test {
 
 // A catalogue of a few channels and events for the live value chain tests.
 // Raw ids of its channels (version 1):
-inline constexpr KorvanId::Raw RpmId = 16777216 + 5;                // base 5
-inline constexpr KorvanId::Raw CoolantId = 16777216 + 3;            // base 3, index 0
+inline constexpr KorvanId::Raw RpmId = 16777216 + 5; // base 5
+inline constexpr KorvanId::Raw CoolantId = 16777216 + 3; // base 3, index 0
 inline constexpr KorvanId::Raw CoolantRearId = 16777216 + 65536 + 3; // base 3, index 1
-inline constexpr KorvanId::Raw BatteryId = 16777216 + 9;            // base 9, never stale
-inline constexpr KorvanId::Raw SecretId = 16777216 + 11;            // base 11, access level 4
+inline constexpr KorvanId::Raw BatteryId = 16777216 + 9; // base 9, never stale
+inline constexpr KorvanId::Raw SecretId = 16777216 + 11; // base 11, access level 4
 inline constexpr KorvanId::Raw GearEventId = 16777216 + (1u << 29) + 2;
 inline constexpr KorvanId::Raw DoorEventId = 16777216 + (1u << 29) + 4;
 
@@ -26,9 +26,15 @@ inline constexpr KorvanId::Raw DoorEventId = 16777216 + (1u << 29) + 4;
 inline bool loadLiveTestCatalogue(ChannelManager& catalogue)
 {
     QList<TinyChannel> channels{
-        {.qualifiedId = RpmId, .name = QStringLiteral("Engine Speed"), .decPlaces = 0, .lowpassHz = 1.0,
+        {.qualifiedId = RpmId,
+         .name = QStringLiteral("Engine Speed"),
+         .decPlaces = 0,
+         .lowpassHz = 1.0,
          .accessLevel = 0},
-        {.qualifiedId = CoolantId, .name = QStringLiteral("Coolant Temp"), .unitsId = 2, .decPlaces = 1,
+        {.qualifiedId = CoolantId,
+         .name = QStringLiteral("Coolant Temp"),
+         .unitsId = 2,
+         .decPlaces = 1,
          .accessLevel = 2},
         {.qualifiedId = CoolantRearId, .name = QStringLiteral("Coolant Temp Rear"), .unitsId = 2, .decPlaces = 1},
         {.qualifiedId = BatteryId, .name = QStringLiteral("Battery"), .decPlaces = 2, .neverStale = true},

@@ -34,13 +34,13 @@ bool writeSqliteFile(const QString& path, const QStringList& statements)
 
 QStringList tinyChannelSchema(bool optionalColumns, const QString& prefix)
 {
-    QString base = QStringLiteral(
-        "CREATE TABLE %1base (qualified_id INTEGER, base_id INTEGER, name TEXT, abbreviation TEXT, units TEXT, "
-        "units_id INTEGER, dec_places INTEGER, interpolate INTEGER, lowpass_frequency_hz REAL, is_event INTEGER, "
-        "is_string INTEGER, is_runtime INTEGER, display_min REAL, display_max REAL, warning_min REAL, "
-        "warning_max REAL, category TEXT, quantity TEXT, variable_name TEXT, enumeration_text TEXT%2)")
-                       .arg(prefix, optionalColumns ? QStringLiteral(", never_stale INTEGER, access_level INTEGER")
-                                                    : QString());
+    QString base =
+        QStringLiteral(
+            "CREATE TABLE %1base (qualified_id INTEGER, base_id INTEGER, name TEXT, abbreviation TEXT, units TEXT, "
+            "units_id INTEGER, dec_places INTEGER, interpolate INTEGER, lowpass_frequency_hz REAL, is_event INTEGER, "
+            "is_string INTEGER, is_runtime INTEGER, display_min REAL, display_max REAL, warning_min REAL, "
+            "warning_max REAL, category TEXT, quantity TEXT, variable_name TEXT, enumeration_text TEXT%2)")
+            .arg(prefix, optionalColumns ? QStringLiteral(", never_stale INTEGER, access_level INTEGER") : QString());
     return {
         base,
         QStringLiteral("CREATE TABLE units (id INTEGER, symbol TEXT)"),
@@ -56,7 +56,9 @@ QStringList tinyChannelSchema(bool optionalColumns, const QString& prefix)
 
 QString tinyChannelInsert(const TinyChannel& c, bool optionalColumns, const QString& table)
 {
-    auto quoted = [](QString s) { return QStringLiteral("'%1'").arg(s.replace(QLatin1Char('\''), QStringLiteral("''"))); };
+    auto quoted = [](QString s) {
+        return QStringLiteral("'%1'").arg(s.replace(QLatin1Char('\''), QStringLiteral("''")));
+    };
     QString columns = QStringLiteral(
         "qualified_id, base_id, name, abbreviation, units, units_id, dec_places, interpolate, lowpass_frequency_hz, "
         "is_event, is_string, is_runtime, display_min, display_max, warning_min, warning_max, category, quantity, "

@@ -19,8 +19,7 @@ QString displayName(const HttpRequest& handshake)
 
 ChatService::ChatService(QObject* parent)
     : WebSocketService(QStringLiteral("vehicle"), QStringLiteral("chat-secret"), parent)
-{
-}
+{}
 
 void ChatService::handle(QTcpSocket* connection, const HttpRequest& request)
 {

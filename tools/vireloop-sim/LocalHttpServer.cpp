@@ -51,22 +51,14 @@ RequestHead refuse(int status)
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200:
-        return "OK";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 404:
-        return "Not Found";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 431:
-        return "Request Header Fields Too Large";
-    default:
-        return "Error";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 411: return "Length Required";
+    case 413: return "Content Too Large";
+    case 431: return "Request Header Fields Too Large";
+    default: return "Error";
     }
 }
 
@@ -196,8 +188,8 @@ void LocalHttpServer::onReadyRead(QTcpSocket* connection, QTimer* timeout, Readi
     m_handler(connection, reading.request);
 }
 
-void LocalHttpServer::respond(QTcpSocket* connection, int status, const QByteArray& body,
-                              const QByteArray& contentType, const QByteArray& extraHeaders)
+void LocalHttpServer::respond(QTcpSocket* connection, int status, const QByteArray& body, const QByteArray& contentType,
+                              const QByteArray& extraHeaders)
 {
     connection->readAll();
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";

@@ -23,7 +23,8 @@ QByteArray encodeTelemetryFrame(const QByteArray& contentBytes, bool lz4)
     } else {
         const int capacity = LZ4_compressBound(int(contentBytes.size()));
         std::string block(size_t(capacity), '\0');
-        const int size = LZ4_compress_default(contentBytes.constData(), block.data(), int(contentBytes.size()), capacity);
+        const int size =
+            LZ4_compress_default(contentBytes.constData(), block.data(), int(contentBytes.size()), capacity);
         Q_ASSERT(size > 0 || contentBytes.isEmpty());
         block.resize(size_t(qMax(size, 0)));
         update.set_payloadtype(1);

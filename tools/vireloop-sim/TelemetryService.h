@@ -34,7 +34,7 @@ public:
         QString user = QStringLiteral("vireloop");
         QString password = QStringLiteral("vireloop");
         int channels = 50;
-        double rate = 20;  // frames per second; 0 streams nothing by itself
+        double rate = 20; // frames per second; 0 streams nothing by itself
         bool lz4 = false;
     };
 

@@ -14,7 +14,7 @@ namespace sim {
 namespace {
 constexpr int SampleRate = 16000;
 constexpr int FrameSamples = 320;
-}
+} // namespace
 
 VoiceService::VoiceService(QObject* parent)
     : WebSocketService(QStringLiteral("vehicle"), QStringLiteral("voice-secret"), parent)
@@ -85,8 +85,8 @@ void VoiceService::sendTone()
         frame[i] = opus_int16(8000.0 * std::sin(2.0 * std::numbers::pi * 440.0 * t));
     }
     QByteArray packet(4000, '\0');
-    const int length = opus_encode(m_toneEncoder, frame, FrameSamples,
-                                   reinterpret_cast<unsigned char*>(packet.data()), int(packet.size()));
+    const int length = opus_encode(m_toneEncoder, frame, FrameSamples, reinterpret_cast<unsigned char*>(packet.data()),
+                                   int(packet.size()));
     if (length > 0)
         sendToAll(packet.left(length));
 }

@@ -36,9 +36,8 @@ int main(int argc, char** argv)
     const QCommandLineOption lz4Option(QStringLiteral("lz4"), QStringLiteral("Send LZ4-compressed frames."));
     const QCommandLineOption chatPortOption(QStringLiteral("chat-port"), QStringLiteral("Port of the chat service."),
                                             QStringLiteral("port"), QStringLiteral("8766"));
-    const QCommandLineOption voicePortOption(QStringLiteral("voice-port"),
-                                             QStringLiteral("Port of the voice service."), QStringLiteral("port"),
-                                             QStringLiteral("8767"));
+    const QCommandLineOption voicePortOption(QStringLiteral("voice-port"), QStringLiteral("Port of the voice service."),
+                                             QStringLiteral("port"), QStringLiteral("8767"));
     const QCommandLineOption voiceToneOption(QStringLiteral("voice-tone"),
                                              QStringLiteral("Voice plays a 440 Hz tone instead of echoing."));
     const QCommandLineOption echoDelayOption(QStringLiteral("echo-delay"),
@@ -115,9 +114,8 @@ int main(int argc, char** argv)
     out << "telemetry  ws://" << telemetry.host() << "/subscribe  host " << telemetry.host() << "  user "
         << options.user << "  password " << options.password << "  (" << options.channels << " channels, "
         << options.rate << " frames/s, " << (options.lz4 ? "LZ4" : "plain") << ")\n";
-    out << "chat       http://" << chat.hostAndPort() << "/validate, ws://" << chat.hostAndPort()
-        << "/text  host " << chat.hostAndPort() << "  user " << options.user << "  password " << options.password
-        << "  (SSL off)\n";
+    out << "chat       http://" << chat.hostAndPort() << "/validate, ws://" << chat.hostAndPort() << "/text  host "
+        << chat.hostAndPort() << "  user " << options.user << "  password " << options.password << "  (SSL off)\n";
     out << "voice      ws://" << voice.hostAndPort() << "/voice  host " << voice.hostAndPort() << "  user "
         << options.user << "  password " << options.password << "  (SSL off, "
         << (parser.isSet(voiceToneOption) ? QStringLiteral("440 Hz tone")

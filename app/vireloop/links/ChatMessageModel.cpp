@@ -1,9 +1,7 @@
 #include "ChatMessageModel.h"
 
-ChatMessageModel::ChatMessageModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
+ChatMessageModel::ChatMessageModel(QObject* parent) : QAbstractListModel(parent)
+{}
 
 int ChatMessageModel::rowCount(const QModelIndex& parent) const
 {
@@ -16,28 +14,20 @@ QVariant ChatMessageModel::data(const QModelIndex& index, int role) const
         return {};
     const ChatMessage& message = m_messages.at(index.row());
     switch (role) {
-    case DisplayRole:
-        return QString(message.senderName + QStringLiteral(": ") + message.text);
-    case SenderNameRole:
-        return message.senderName;
-    case TextRole:
-        return message.text;
-    case IsOwnRole:
-        return message.isOwn;
-    case ArrivalTimeRole:
-        return message.arrivalTime;
-    default:
-        return {};
+    case DisplayRole: return QString(message.senderName + QStringLiteral(": ") + message.text);
+    case SenderNameRole: return message.senderName;
+    case TextRole: return message.text;
+    case IsOwnRole: return message.isOwn;
+    case ArrivalTimeRole: return message.arrivalTime;
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> ChatMessageModel::roleNames() const
 {
     return {
-        {DisplayRole, QByteArrayLiteral("display")},
-        {SenderNameRole, QByteArrayLiteral("senderName")},
-        {TextRole, QByteArrayLiteral("messageText")},
-        {IsOwnRole, QByteArrayLiteral("isOwn")},
+        {DisplayRole, QByteArrayLiteral("display")},         {SenderNameRole, QByteArrayLiteral("senderName")},
+        {TextRole, QByteArrayLiteral("messageText")},        {IsOwnRole, QByteArrayLiteral("isOwn")},
         {ArrivalTimeRole, QByteArrayLiteral("arrivalTime")},
     };
 }

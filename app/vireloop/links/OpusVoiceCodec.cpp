@@ -91,9 +91,9 @@ int OpusVoiceCodec::decodePacket(const QByteArray& packet, QByteArray& pcm)
         pcm.reserve(capacity);
     pcm.resize(capacity);
     // The decoder writes at most MaxDecodedSamples samples, the size of pcm.
-    const int samples = opus_decode(m_decoder.get(), reinterpret_cast<const unsigned char*>(packet.constData()),
-                                    opus_int32(packet.size()), reinterpret_cast<opus_int16*>(pcm.data()),
-                                    MaxDecodedSamples, 0);
+    const int samples =
+        opus_decode(m_decoder.get(), reinterpret_cast<const unsigned char*>(packet.constData()),
+                    opus_int32(packet.size()), reinterpret_cast<opus_int16*>(pcm.data()), MaxDecodedSamples, 0);
     pcm.resize(samples < 0 ? 0 : samples * 2);
     return samples;
 }

@@ -9,8 +9,7 @@
 PttKeyEventFilter::PttKeyEventFilter(VoiceClient* voiceClient, SettingsPresenter* settings)
     : m_voiceClient(voiceClient)
     , m_settings(settings)
-{
-}
+{}
 
 bool PttKeyEventFilter::eventFilter(QObject* watched, QEvent* event)
 {

@@ -22,8 +22,7 @@ QtVoiceAudio::QtVoiceAudio(QObject* parent)
     , m_startCue(createCue("qrc:/assets/speak-start.wav", this))
     , m_stopCue(createCue("qrc:/assets/speak-stop.wav", this))
     , m_connectedCue(createCue("qrc:/assets/speak-connected.wav", this))
-{
-}
+{}
 
 QtVoiceAudio::~QtVoiceAudio()
 {
@@ -66,14 +65,8 @@ void QtVoiceAudio::closePlayback()
 void QtVoiceAudio::playCue(Cue cue)
 {
     switch (cue) {
-    case Cue::Connected:
-        m_connectedCue->play();
-        break;
-    case Cue::Start:
-        m_startCue->play();
-        break;
-    case Cue::Stop:
-        m_stopCue->play();
-        break;
+    case Cue::Connected: m_connectedCue->play(); break;
+    case Cue::Start: m_startCue->play(); break;
+    case Cue::Stop: m_stopCue->play(); break;
     }
 }

@@ -25,14 +25,12 @@ bool readContent(const api::TelemetryUpdate& update, api::TelemetryContent& cont
 {
     const std::string& payload = update.payload();
     switch (PayloadType(update.payloadtype())) {
-    case PayloadType::Raw:
-        return content.ParseFromString(payload);
+    case PayloadType::Raw: return content.ParseFromString(payload);
     case PayloadType::Compressed: {
         const quint32 rawSize = update.payloadrawsize();
         if (rawSize == 0)
             return true;
-        if (rawSize > TelemetryClient::maxPayloadRawSize
-            || payload.size() > size_t(std::numeric_limits<int>::max()))
+        if (rawSize > TelemetryClient::maxPayloadRawSize || payload.size() > size_t(std::numeric_limits<int>::max()))
             return false;
         const std::unique_ptr<char[]> buffer(new char[rawSize]);
         const int decoded = LZ4_decompress_safe(payload.data(), buffer.get(), int(payload.size()), int(rawSize));
@@ -67,8 +65,8 @@ void TelemetryClient::loginAndConnect()
         return;
     }
 
-    const QString text = (m_useSSL ? QStringLiteral("wss://") : QStringLiteral("ws://")) + m_host
-                         + QStringLiteral("/subscribe");
+    const QString text =
+        (m_useSSL ? QStringLiteral("wss://") : QStringLiteral("ws://")) + m_host + QStringLiteral("/subscribe");
     QNetworkRequest request(QUrl(text, QUrl::TolerantMode));
     request.setRawHeader(QByteArrayLiteral("X-Service-Type"), QByteArrayLiteral("telemetry"));
     websocket::setAuthorization(request, m_username, m_password);

@@ -35,8 +35,7 @@ void TextClient::connectToServer()
 {
     qDebug() << "[TextClient] connectToServer called with host:" << textHost() << "username:" << textUsername()
              << "displayName:" << textDisplayName();
-    if (textHost().isEmpty() || textUsername().isEmpty() || textPassword().isEmpty()
-        || textDisplayName().isEmpty()) {
+    if (textHost().isEmpty() || textUsername().isEmpty() || textPassword().isEmpty() || textDisplayName().isEmpty()) {
         qWarning() << "[TextClient] Missing connection parameters";
         emit loginError(QStringLiteral("Missing connection parameters"));
         return;
@@ -84,9 +83,9 @@ QString TextClient::loginFailureText(const QByteArray& replyBody)
 
 void TextClient::openSocket()
 {
-    QUrl url(QStringLiteral("%1://%2/text")
-                 .arg(textUseSSL() ? QStringLiteral("wss") : QStringLiteral("ws"), textHost()),
-             QUrl::TolerantMode);
+    QUrl url(
+        QStringLiteral("%1://%2/text").arg(textUseSSL() ? QStringLiteral("wss") : QStringLiteral("ws"), textHost()),
+        QUrl::TolerantMode);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("display_name"), textDisplayName());
     url.setQuery(query);

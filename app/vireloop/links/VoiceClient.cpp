@@ -15,8 +15,7 @@
 #include "WebSocketConventions.h"
 #include "core/InternalCheck.h"
 
-VoiceClient::VoiceClient(QObject* parent)
-    : VoiceClient(nullptr, parent)
+VoiceClient::VoiceClient(QObject* parent) : VoiceClient(nullptr, parent)
 {
     m_audio = new QtVoiceAudio(this);
 }

@@ -25,24 +25,19 @@ void setAuthorization(QNetworkRequest& request, const QString& username, const Q
     request.setRawHeader(QByteArrayLiteral("Authorization"), authorizationValue(username, password));
 }
 
-QString socketErrorText(QAbstractSocket::SocketError error, const QString& host,
-                        const QString& socketErrorString)
+QString socketErrorText(QAbstractSocket::SocketError error, const QString& host, const QString& socketErrorString)
 {
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
         return QStringLiteral("Connection refused \u2014 check credentials or server address");
     case QAbstractSocket::RemoteHostClosedError:
         return QStringLiteral("Connection rejected \u2014 check credentials or server status");
-    case QAbstractSocket::HostNotFoundError:
-        return QStringLiteral("Host not found: ") + host;
-    case QAbstractSocket::SocketTimeoutError:
-        return QStringLiteral("Connection timed out");
-    case QAbstractSocket::NetworkError:
-        return QStringLiteral("Network unreachable");
+    case QAbstractSocket::HostNotFoundError: return QStringLiteral("Host not found: ") + host;
+    case QAbstractSocket::SocketTimeoutError: return QStringLiteral("Connection timed out");
+    case QAbstractSocket::NetworkError: return QStringLiteral("Network unreachable");
     case QAbstractSocket::SslHandshakeFailedError:
         return QStringLiteral("SSL error \u2014 try toggling the SSL setting");
-    default:
-        return socketErrorString;
+    default: return socketErrorString;
     }
 }
 

@@ -1,8 +1,6 @@
 #include "LiveDataThrottle.h"
 
-LiveDataThrottle::LiveDataThrottle(QObject* parent)
-    : QObject(parent)
-    , m_timer(this)
+LiveDataThrottle::LiveDataThrottle(QObject* parent) : QObject(parent), m_timer(this)
 {
     m_timer.setInterval(intervalMs(m_outputRateHz));
     connect(&m_timer, &QTimer::timeout, this, &LiveDataThrottle::outputTick);

@@ -58,7 +58,6 @@ char* toString(const Row& row)
 
 } // namespace
 
-
 class TstTextClient : public QObject
 {
     Q_OBJECT
@@ -85,19 +84,26 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no display name") << "" << "chat-secret" << 0 << QByteArray() << "Missing connection parameters";
-        QTest::newRow("wrong password") << "Ann" << "guess" << 0 << QByteArray() << "Invalid credentials";
-        QTest::newRow("empty error") << "Ann" << "chat-secret" << 403 << QByteArray(R"({"error":""})")
-                                     << "Connection failed";
-        QTest::newRow("number error") << "Ann" << "chat-secret" << 403 << QByteArray(R"({"error":5})")
-                                      << "Connection failed";
-        QTest::newRow("array body") << "Ann" << "chat-secret" << 500 << QByteArray(R"(["no"])") << "Connection failed";
-        QTest::newRow("empty body") << "Ann" << "chat-secret" << 500 << QByteArray() << "Connection failed";
-        QTest::newRow("line break") << "Ann" << "chat-secret\r\nX-Service-Type: voice" << 0 << QByteArray()
+        QTest::newRow("no display name") << ""
+                                         << "chat-secret" << 0 << QByteArray() << "Missing connection parameters";
+        QTest::newRow("wrong password") << "Ann"
+                                        << "guess" << 0 << QByteArray() << "Invalid credentials";
+        QTest::newRow("empty error") << "Ann"
+                                     << "chat-secret" << 403 << QByteArray(R"({"error":""})") << "Connection failed";
+        QTest::newRow("number error") << "Ann"
+                                      << "chat-secret" << 403 << QByteArray(R"({"error":5})") << "Connection failed";
+        QTest::newRow("array body") << "Ann"
+                                    << "chat-secret" << 500 << QByteArray(R"(["no"])") << "Connection failed";
+        QTest::newRow("empty body") << "Ann"
+                                    << "chat-secret" << 500 << QByteArray() << "Connection failed";
+        QTest::newRow("line break") << "Ann"
+                                    << "chat-secret\r\nX-Service-Type: voice" << 0 << QByteArray()
                                     << "User name and password must not contain line breaks";
-        QTest::newRow("unreachable") << "Ann" << "chat-secret" << -1 << QByteArray() << "Connection failed";
+        QTest::newRow("unreachable") << "Ann"
+                                     << "chat-secret" << -1 << QByteArray() << "Connection failed";
         // Validation passes but the WebSocket handshake is refused.
-        QTest::newRow("socket refused") << "Ann" << "guess" << 200 << QByteArray()
+        QTest::newRow("socket refused") << "Ann"
+                                        << "guess" << 200 << QByteArray()
                                         << "Connection refused \u2014 check credentials or server address";
     }
 
@@ -134,7 +140,8 @@ private slots:
         QVERIFY(service.listen());
         TextClient ann;
         TextClient bob;
-        QAbstractItemModelTester annTester(ann.messageHistory(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester annTester(ann.messageHistory(),
+                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
         configure(ann, service, QStringLiteral("Ann"));
         configure(bob, service, QStringLiteral("Bob"));
         QVERIFY(connectClient(ann));
@@ -180,10 +187,14 @@ private slots:
         QTest::addColumn<bool>("row");
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("text");
-        QTest::newRow("number name") << R"({"name":7,"msg":"x"})" << true << "Unknown" << "x";
-        QTest::newRow("no name, number text") << R"({"msg":1})" << true << "Unknown" << "";
-        QTest::newRow("array") << R"(["name","msg"])" << false << "" << "";
-        QTest::newRow("not json") << "plain words" << false << "" << "";
+        QTest::newRow("number name") << R"({"name":7,"msg":"x"})" << true << "Unknown"
+                                     << "x";
+        QTest::newRow("no name, number text") << R"({"msg":1})" << true << "Unknown"
+                                              << "";
+        QTest::newRow("array") << R"(["name","msg"])" << false << ""
+                               << "";
+        QTest::newRow("not json") << "plain words" << false << ""
+                                  << "";
     }
 
     void receivedFrames()
@@ -199,8 +210,9 @@ private slots:
         QVERIFY(connectClient(client));
         QSignalSpy received(&client, &TextClient::messageReceived);
         if (!row)
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("TextClient failed to parse JSON: \"%1\"")
-                                                               .arg(QString(frame).replace('"', "\\\""))));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("TextClient failed to parse JSON: \"%1\"")
+                                                .arg(QString(frame).replace('"', "\\\""))));
         service.sendToAll(frame);
         QVERIFY(received.wait(EventuallyMs));
         QCOMPARE(received.first().first().toString(), frame);

@@ -52,15 +52,18 @@ private slots:
         QList<QString> order;
         QSignalSpy events(&dispatcher, &LiveValueDispatcher::liveEventsRecieved);
         QSignalSpy values(&dispatcher, &LiveValueDispatcher::liveDataValuesRecieved);
-        connect(&dispatcher, &LiveValueDispatcher::liveEventsRecieved, this, [&] { order << QStringLiteral("events"); });
-        connect(&dispatcher, &LiveValueDispatcher::liveDataValuesRecieved, this, [&] { order << QStringLiteral("values"); });
+        connect(&dispatcher, &LiveValueDispatcher::liveEventsRecieved, this,
+                [&] { order << QStringLiteral("events"); });
+        connect(&dispatcher, &LiveValueDispatcher::liveDataValuesRecieved, this,
+                [&] { order << QStringLiteral("values"); });
 
-        dispatcher.updateLiveValues(77, {pair(1, 1.0), pair(EventBit | 2, 0), pair(3, 3.0),
-                                         pair(EventBit | 4, 0), pair(5, 5.0)});
+        dispatcher.updateLiveValues(
+            77, {pair(1, 1.0), pair(EventBit | 2, 0), pair(3, 3.0), pair(EventBit | 4, 0), pair(5, 5.0)});
         QCOMPARE(order, (QList<QString>{QStringLiteral("events"), QStringLiteral("values")}));
         QCOMPARE(events.at(0).at(0).toULongLong(), 77ull);
         QCOMPARE(values.at(0).at(0).toULongLong(), 77ull);
-        QCOMPARE(rawBatch(events.at(0)), (QList<std::pair<KorvanId::Raw, QVariant>>{{EventBit | 2, 0}, {EventBit | 4, 0}}));
+        QCOMPARE(rawBatch(events.at(0)),
+                 (QList<std::pair<KorvanId::Raw, QVariant>>{{EventBit | 2, 0}, {EventBit | 4, 0}}));
         QCOMPARE(rawBatch(values.at(0)), (QList<std::pair<KorvanId::Raw, QVariant>>{{1, 1.0}, {3, 3.0}, {5, 5.0}}));
 
         // One kind emits one signal; nothing emits nothing.
@@ -129,8 +132,9 @@ private slots:
         LiveDataFilter filter(&catalogue, &clock);
         QSignalSpy out(&filter, &LiveDataFilter::outputValues);
         const auto sendStep = [&](double value) {
-            filter.inputValues(9, {pair(rpm.raw(), value), pair(StringBit | 5, QStringLiteral("txt")),
-                                   pair(vireloop::test::CoolantId, value)});
+            filter.inputValues(9,
+                               {pair(rpm.raw(), value), pair(StringBit | 5, QStringLiteral("txt")),
+                                pair(vireloop::test::CoolantId, value)});
             return out.takeLast();
         };
 
@@ -145,14 +149,15 @@ private slots:
             QCOMPARE(args.at(0).toULongLong(), 9ull);
             QCOMPARE(batch.at(0).second.toDouble(), expected);
             QCOMPARE(batch.at(1).second, QVariant(QStringLiteral("txt"))); // string channel untouched
-            QCOMPARE(batch.at(2).second.toDouble(), 100.0);                // no cut-off: unchanged
+            QCOMPARE(batch.at(2).second.toDouble(), 100.0); // no cut-off: unchanged
         }
         QVERIFY(expected > 99.0); // a second after the step it has settled
 
         // A value that is not a number counts as 0.0; NaN is passed on as it is.
         clock.advance(50);
-        filter.inputValues(1, {pair(vireloop::test::CoolantId, QVariant()),
-                               pair(rpm.raw(), std::numeric_limits<double>::quiet_NaN())});
+        filter.inputValues(
+            1,
+            {pair(vireloop::test::CoolantId, QVariant()), pair(rpm.raw(), std::numeric_limits<double>::quiet_NaN())});
         const auto batch = rawBatch(out.takeLast());
         QCOMPARE(batch.at(0).second, QVariant(0.0));
         QVERIFY(std::isnan(batch.at(1).second.toDouble()));

@@ -217,9 +217,8 @@ class TstMenusEndToEnd : public QObject
             return false;
         }
         click(window(), item);
-        return QTest::qWaitFor([&] {
-            return !menu->property("visible").toBool() && !subMenu->property("visible").toBool();
-        });
+        return QTest::qWaitFor(
+            [&] { return !menu->property("visible").toBool() && !subMenu->property("visible").toBool(); });
     }
 
     // Whether the entry text of the submenu title is checked.
@@ -231,7 +230,7 @@ class TstMenusEndToEnd : public QObject
     }
 
     // The first visible item under root that satisfies accept, depth first.
-    template<typename Accept>
+    template <typename Accept>
     static QQuickItem* findItem(QQuickItem* root, Accept accept)
     {
         if (!root || !root->isVisible())
@@ -501,8 +500,9 @@ private slots:
 
         const QString track = m_files.filePath(QStringLiteral("circuit.geojson"));
         const QString gpx = m_files.filePath(QStringLiteral("lap.gpx"));
-        for (const auto& [path, text] : {std::pair(track, QByteArray(R"({"type": "FeatureCollection", "features": []})")),
-                                         {gpx, QByteArray(R"(<?xml version="1.0"?><gpx version="1.1"><wpt lat="51" lon="10"/></gpx>)")}}) {
+        for (const auto& [path, text] :
+             {std::pair(track, QByteArray(R"({"type": "FeatureCollection", "features": []})")),
+              {gpx, QByteArray(R"(<?xml version="1.0"?><gpx version="1.1"><wpt lat="51" lon="10"/></gpx>)")}}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(text);
@@ -609,10 +609,7 @@ private slots:
         QCOMPARE(quit.count(), 1);
     }
 
-    void cleanupTestCase()
-    {
-        m_program.reset();
-    }
+    void cleanupTestCase() { m_program.reset(); }
 };
 
 VIRELOOP_TEST_MAIN(TstMenusEndToEnd)

@@ -49,11 +49,10 @@ private slots:
 
         QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Vireloop version 0.0.3")
                                  << QByteArray();
-        QTest::newRow("single-dash version") << QStringList{"-version"} << 0
-                                             << QByteArray("Vireloop version 0.0.3") << QByteArray();
-        QTest::newRow("unknown option")
-            << QStringList{"-x"} << 1 << QByteArray()
-            << QByteArray("Error: Unknown option 'x'.\nUse --help for usage information.\n");
+        QTest::newRow("single-dash version")
+            << QStringList{"-version"} << 0 << QByteArray("Vireloop version 0.0.3") << QByteArray();
+        QTest::newRow("unknown option") << QStringList{
+            "-x"} << 1 << QByteArray() << QByteArray("Error: Unknown option 'x'.\nUse --help for usage information.\n");
         QTest::newRow("locale without value") << QStringList{"--locale"} << 1 << QByteArray()
                                               << QByteArray("Error: Missing value after '--locale'.\n"
                                                             "Use --help for usage information.\n");

@@ -135,8 +135,7 @@ private slots:
                 return false;
             }
         } sessionOnly;
-        QSettings().setValue(QStringLiteral("credentials/saved"),
-                             QByteArray(R"([{"name":"a","password":"pa"}])"));
+        QSettings().setValue(QStringLiteral("credentials/saved"), QByteArray(R"([{"name":"a","password":"pa"}])"));
         SavedCredentialsModel model(&sessionOnly);
         model.add(QStringLiteral("b"), QStringLiteral("new-secret"));
         QCOMPARE(storedJson(), QByteArray(R"([{"name":"a","password":"pa"},{"name":"b"}])"));

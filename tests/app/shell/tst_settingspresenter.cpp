@@ -120,8 +120,7 @@ private slots:
         QCOMPARE(custom->value(QStringLiteral("number")).toDouble(), 250.0);
         QCOMPARE(custom->value(QStringLiteral("text")), QVariant(QStringLiteral("250px")));
         QCOMPARE(custom->value(QStringLiteral("flag")), QVariant(true));
-        QCOMPARE(custom->value(QStringLiteral("logpath")).toUrl(),
-                 QUrl::fromLocalFile(QStringLiteral("/data/logs")));
+        QCOMPARE(custom->value(QStringLiteral("logpath")).toUrl(), QUrl::fromLocalFile(QStringLiteral("/data/logs")));
         // A key with "/" lives in a group, not among the top-level keys.
         QVERIFY(!custom->contains(QStringLiteral("a/b")));
         QCOMPARE(s.read(QStringLiteral("a/b")).toInt(), 1);
@@ -197,13 +196,12 @@ private slots:
 
         QTest::newRow("true") << QByteArray(R"({"settings/useSSL":"true"})") << "settings/useSSL" << QVariant(true);
         QTest::newRow("TRUE stays text") << QByteArray(R"({"x":"TRUE"})") << "x" << QVariant(QStringLiteral("TRUE"));
-        QTest::newRow("number becomes empty text")
-            << QByteArray(R"({"x":5})") << "x" << QVariant(QString());
-        QTest::newRow("any key") << QByteArray(R"({"window1/x":"7"})") << "window1/x"
-                                 << QVariant(QStringLiteral("7"));
+        QTest::newRow("number becomes empty text") << QByteArray(R"({"x":5})") << "x" << QVariant(QString());
+        QTest::newRow("any key") << QByteArray(R"({"window1/x":"7"})") << "window1/x" << QVariant(QStringLiteral("7"));
         QTest::newRow("not json") << QByteArray("nonsense") << "x" << QVariant();
-        QTest::newRow("package key ignored") << QByteArray(R"({"configPackage/cipherKey":"0123456789abcdef0123456789abcdef"})")
-                                             << "configPackage/cipherKey" << QVariant();
+        QTest::newRow("package key ignored")
+            << QByteArray(R"({"configPackage/cipherKey":"0123456789abcdef0123456789abcdef"})")
+            << "configPackage/cipherKey" << QVariant();
         QTest::newRow("crash endpoint ignored")
             << QByteArray("{\"crashReport/uploadUrl\":\"https:\\/\\/crash.example\\/upload\"}")
             << "crashReport/uploadUrl" << QVariant();
@@ -231,9 +229,9 @@ private slots:
         QSignalSpy count(&s, &SettingsPresenter::windowCountChanged);
         QSignalSpy ssl(&s, &SettingsPresenter::useSSLChanged);
         QSignalSpy locale(&s, &SettingsPresenter::localeChanged);
-        s.importSettingsFromString(QStringLiteral(
-            R"({"settings/windowCount":"3","settings/useSSL":"true","settings/locale":"de",)"
-            R"("settings/textPassword":"chat-secret","customSetting-logpath":"/x"})"));
+        s.importSettingsFromString(
+            QStringLiteral(R"({"settings/windowCount":"3","settings/useSSL":"true","settings/locale":"de",)"
+                           R"("settings/textPassword":"chat-secret","customSetting-logpath":"/x"})"));
         QCOMPARE(s.windowCount(), 3);
         QCOMPARE(s.useSSL(), true);
         QCOMPARE(s.locale(), QStringLiteral("de"));

@@ -15,15 +15,9 @@ class TstStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        startup::setIdentity();
-    }
+    void initTestCase() { startup::setIdentity(); }
 
-    void init()
-    {
-        QSettings().clear();
-    }
+    void init() { QSettings().clear(); }
 
     void firstStartCreatesTwoLevelDataFolderAndEmptyLog()
     {
@@ -84,12 +78,20 @@ private slots:
         QTest::addColumn<QString>("storedAfter");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("empty") << QString() << QString() << "en_AU" << "en_AU"
+        QTest::newRow("empty") << QString() << QString() << "en_AU"
+                               << "en_AU"
                                << "Cfg locale empty. Initializing with \"en_AU\"";
-        QTest::newRow("unknown") << "xx" << QString() << "en_AU" << "en_AU"
+        QTest::newRow("unknown") << "xx" << QString() << "en_AU"
+                                 << "en_AU"
                                  << "Cfg locale \"xx\"  invalid. Re-initializing with \"en_AU\"";
-        QTest::newRow("ja") << "ja" << QString() << "ja_JP" << "ja" << "Cfg locale \"ja_JP\"";
-        QTest::newRow("argument wins") << "fr" << "de" << "de_DE" << "fr" << "Arg locale \"de_DE\"";
+        QTest::newRow("ja") << "ja" << QString() << "ja_JP"
+                            << "ja"
+                            << "Cfg locale \"ja_JP\"";
+        QTest::newRow("argument wins") << "fr"
+                                       << "de"
+                                       << "de_DE"
+                                       << "fr"
+                                       << "Arg locale \"de_DE\"";
     }
 
     void localeResolution()

@@ -18,10 +18,10 @@ using Batch = QList<std::pair<KorvanId, QVariant>>;
 
 namespace {
 
-constexpr quint32 engineSpeed = 16777316u;       // base 100, version 1
-constexpr quint32 eventId = 553648130u;          // bit 29: event, base 2
-constexpr quint32 bit31Id = 0x80000001u;         // reserved bit set
-constexpr quint32 stringId = 0xC1000005u;        // string and reserved bits
+constexpr quint32 engineSpeed = 16777316u; // base 100, version 1
+constexpr quint32 eventId = 553648130u; // bit 29: event, base 2
+constexpr quint32 bit31Id = 0x80000001u; // reserved bit set
+constexpr quint32 stringId = 0xC1000005u; // string and reserved bits
 constexpr quint64 timestamp = (quint64(1) << 40) + 5;
 
 api::TelemetryContent sampleContent()
@@ -318,8 +318,7 @@ void TestTelemetryClient::lineBreakInCredentialsIsRefused()
     QSignalSpy errors(m_client.get(), &TelemetryClient::errorOccurred);
     m_client->loginAndConnect();
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.first().first().toString(),
-             QStringLiteral("User name and password must not contain line breaks"));
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("User name and password must not contain line breaks"));
 
     // The same client still connects once the settings are sound.
     m_client->set_username(m_service->options().user);

@@ -104,7 +104,8 @@ private slots:
         QSignalSpy toasts(&ToastManager::instance(), &ToastManager::toastRequested);
         text.connectToServer();
         QVERIFY(toasts.wait(EventuallyMs));
-        QCOMPARE(toasts.first(), (QVariantList{"Chat login failed: Invalid credentials", int(ToastManager::Error), 6000}));
+        QCOMPARE(toasts.first(),
+                 (QVariantList{"Chat login failed: Invalid credentials", int(ToastManager::Error), 6000}));
     }
 };
 

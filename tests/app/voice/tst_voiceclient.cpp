@@ -19,9 +19,9 @@
 #include "links/VoiceClient.h"
 #include "VoiceService.h"
 
+using sim::VoiceService;
 using vireloop::test::EventuallyMs;
 using vireloop::test::FakeVoiceAudio;
-using sim::VoiceService;
 using Cue = VoiceAudio::Cue;
 
 namespace {
@@ -202,13 +202,21 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing user") << "127.0.0.1:1" << "" << "Missing host, username, or password";
-        QTest::newRow("missing host") << "" << "vehicle" << "Missing host, username, or password";
-        QTest::newRow("wrong credentials") << "service" << "intruder"
+        QTest::newRow("missing user") << "127.0.0.1:1"
+                                      << ""
+                                      << "Missing host, username, or password";
+        QTest::newRow("missing host") << ""
+                                      << "vehicle"
+                                      << "Missing host, username, or password";
+        QTest::newRow("wrong credentials") << "service"
+                                           << "intruder"
                                            << "Connection refused \u2014 check credentials or server address";
-        QTest::newRow("line break") << "service" << "vehicle\nX-Service-Type: voice"
+        QTest::newRow("line break") << "service"
+                                    << "vehicle\nX-Service-Type: voice"
                                     << "User name and password must not contain line breaks";
-        QTest::newRow("unknown host") << "voice.invalid:8443" << "vehicle" << "Host not found: voice.invalid:8443";
+        QTest::newRow("unknown host") << "voice.invalid:8443"
+                                      << "vehicle"
+                                      << "Host not found: voice.invalid:8443";
     }
 
     void refusedConnections()
@@ -228,7 +236,8 @@ private slots:
         client.connectToServer();
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), EventuallyMs);
         QCOMPARE(errors.first().first().toString(), error);
-        QTRY_COMPARE_WITH_TIMEOUT(client.findChild<QWebSocket*>()->state(), QAbstractSocket::UnconnectedState, EventuallyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(client.findChild<QWebSocket*>()->state(), QAbstractSocket::UnconnectedState,
+                                  EventuallyMs);
         QVERIFY(connected.isEmpty());
         QCOMPARE(service.memberCount(), 0);
     }
@@ -392,9 +401,10 @@ private slots:
         QSignalSpy connected(&s.client, &VoiceClient::connectedChanged);
         QSignalSpy status(&s.client, &VoiceClient::statusMessageChanged);
         QVERIFY(s.connect(true));
-        QCOMPARE(status, (QList<QVariantList>{{QStringLiteral("Connected to voice server")},
-                                               {QStringLiteral("Audio capture started")},
-                                               {QStringLiteral("Audio playback started")}}));
+        QCOMPARE(status,
+                 (QList<QVariantList>{{QStringLiteral("Connected to voice server")},
+                                      {QStringLiteral("Audio capture started")},
+                                      {QStringLiteral("Audio playback started")}}));
         s.client.setPushToTalkActive(true);
         s.client.setPushToTalkActive(true);
         s.client.setPushToTalkActive(false);

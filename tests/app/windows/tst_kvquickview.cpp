@@ -46,14 +46,11 @@ private slots:
         const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
         QTest::newRow("nothing stored") << QVariantMap() << desktop.topLeft() << QSize(1400, 1000);
         QTest::newRow("stored placement")
-            << QVariantMap{{"x", 20}, {"y", 30}, {"width", 700}, {"height", 500}} << QPoint(20, 30)
-            << QSize(700, 500);
+            << QVariantMap{{"x", 20}, {"y", 30}, {"width", 700}, {"height", 500}} << QPoint(20, 30) << QSize(700, 500);
         QTest::newRow("larger than the desktop")
             << QVariantMap{{"width", 5000}, {"height", 4000}} << desktop.topLeft() << desktop.size();
-        QTest::newRow("off the desktop") << QVariantMap{{"x", -100}, {"y", 50}} << QPoint(-1, -1)
-                                         << QSize(1400, 1000);
-        QTest::newRow("not a number") << QVariantMap{{"width", "wide"}} << desktop.topLeft()
-                                      << QSize(1400, 1000);
+        QTest::newRow("off the desktop") << QVariantMap{{"x", -100}, {"y", 50}} << QPoint(-1, -1) << QSize(1400, 1000);
+        QTest::newRow("not a number") << QVariantMap{{"width", "wide"}} << desktop.topLeft() << QSize(1400, 1000);
     }
 
     void restore()

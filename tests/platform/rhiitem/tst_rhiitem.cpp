@@ -64,8 +64,9 @@ public:
         m_bindings.reset(rhi()->newShaderResourceBindings());
         m_bindings->create();
         m_pipeline.reset(rhi()->newGraphicsPipeline());
-        m_pipeline->setShaderStages({{QRhiShaderStage::Vertex, loadShader(":/test/point.vert.qsb", "Failed to load shader")},
-                                     {QRhiShaderStage::Fragment, loadShader(":/test/point.frag.qsb", "Failed to load shader")}});
+        m_pipeline->setShaderStages(
+            {{QRhiShaderStage::Vertex, loadShader(":/test/point.vert.qsb", "Failed to load shader")},
+             {QRhiShaderStage::Fragment, loadShader(":/test/point.frag.qsb", "Failed to load shader")}});
         QRhiVertexInputLayout layout;
         layout.setBindings({QRhiVertexInputBinding(2 * sizeof(float))});
         layout.setAttributes({QRhiVertexInputAttribute(0, 0, QRhiVertexInputAttribute::Float2, 0)});

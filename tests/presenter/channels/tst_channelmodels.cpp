@@ -36,10 +36,11 @@ private slots:
         const QHash<int, QByteArray> roles = channelRoleNames();
         QCOMPARE(roles.size(), 28);
         const QList<QByteArray> expected{
-            "channelId", "baseId", "instanceId", "typeName", "typeId", "name", "abbreviation", "baseUnits",
-            "baseUnitsId", "units", "unitsId", "quantity", "version", "isEvent", "isString", "isPersistent",
-            "category", "color", "decPlaces", "displayMin", "displayMax", "warningMin", "warningMax",
-            "interpolate", "variableName", "enumerationText", "accessLevel", "isUser"};
+            "channelId",    "baseId",          "instanceId",  "typeName",     "typeId",     "name",
+            "abbreviation", "baseUnits",       "baseUnitsId", "units",        "unitsId",    "quantity",
+            "version",      "isEvent",         "isString",    "isPersistent", "category",   "color",
+            "decPlaces",    "displayMin",      "displayMax",  "warningMin",   "warningMax", "interpolate",
+            "variableName", "enumerationText", "accessLevel", "isUser"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(roles.value(256 + i), expected.at(i));
         QCOMPARE(ChannelListModel().roleNames(), roles);
@@ -77,12 +78,30 @@ private slots:
 
         const QModelIndex i = model.index(0);
         using namespace ChannelRoles;
-        const QList<std::pair<int, QVariant>> expected{
-            {ChannelId, c.id.raw()}, {BaseId, 145u}, {InstanceId, 3u}, {Name, "Wheel"}, {Abbreviation, "WS"},
-            {BaseUnits, "kph"}, {BaseUnitsId, 2u}, {Units, "mph"}, {UnitsId, 3u}, {Quantity, "Speed"},
-            {Version, 0}, {IsEvent, false}, {IsString, true}, {Category, "Drivetrain"}, {Color, "#ff0000"},
-            {DecPlaces, 3}, {DisplayMin, -1.0}, {DisplayMax, 2.0}, {WarningMin, -3.0}, {WarningMax, 4.0},
-            {Interpolate, true}, {VariableName, "WheelSpeed"}, {AccessLevel, 3}, {IsUser, false}};
+        const QList<std::pair<int, QVariant>> expected{{ChannelId, c.id.raw()},
+                                                       {BaseId, 145u},
+                                                       {InstanceId, 3u},
+                                                       {Name, "Wheel"},
+                                                       {Abbreviation, "WS"},
+                                                       {BaseUnits, "kph"},
+                                                       {BaseUnitsId, 2u},
+                                                       {Units, "mph"},
+                                                       {UnitsId, 3u},
+                                                       {Quantity, "Speed"},
+                                                       {Version, 0},
+                                                       {IsEvent, false},
+                                                       {IsString, true},
+                                                       {Category, "Drivetrain"},
+                                                       {Color, "#ff0000"},
+                                                       {DecPlaces, 3},
+                                                       {DisplayMin, -1.0},
+                                                       {DisplayMax, 2.0},
+                                                       {WarningMin, -3.0},
+                                                       {WarningMax, 4.0},
+                                                       {Interpolate, true},
+                                                       {VariableName, "WheelSpeed"},
+                                                       {AccessLevel, 3},
+                                                       {IsUser, false}};
         for (const auto& [role, value] : expected)
             QCOMPARE(i.data(role), value);
         for (int role : {int(TypeName), int(TypeId), int(IsPersistent), int(EnumerationText), 284, 0})
@@ -97,7 +116,8 @@ private slots:
             fixed.append(channel((1u << 24) | (100 + i), QStringLiteral("C%1").arg(i)));
         fixed.append(channel((1u << 24) | (1u << 29) | 2, "Event", true));
         const QList<ChannelDefinition> user{channel((1u << 28) | 1, "U1"), channel((1u << 28) | 2, "U2"),
-                                            channel((1u << 28) | 3, "U3"), channel((1u << 28) | (1u << 29) | 4, "UE", true)};
+                                            channel((1u << 28) | 3, "U3"),
+                                            channel((1u << 28) | (1u << 29) | 4, "UE", true)};
         ChannelListModel fixedModel;
         ChannelListModel userModel;
         ChannelOnlyFilter fixedChannels;
@@ -132,9 +152,18 @@ private slots:
 
     void filtersWithoutSource()
     {
-        struct Probe : ChannelOnlyFilter { using ChannelOnlyFilter::filterAcceptsRow; };
-        struct EventProbe : EventOnlyFilter { using EventOnlyFilter::filterAcceptsRow; };
-        struct PersistentProbe : PersistentFilter { using PersistentFilter::filterAcceptsRow; };
+        struct Probe : ChannelOnlyFilter
+        {
+            using ChannelOnlyFilter::filterAcceptsRow;
+        };
+        struct EventProbe : EventOnlyFilter
+        {
+            using EventOnlyFilter::filterAcceptsRow;
+        };
+        struct PersistentProbe : PersistentFilter
+        {
+            using PersistentFilter::filterAcceptsRow;
+        };
         QVERIFY(Probe().filterAcceptsRow(0, {}));
         QVERIFY(EventProbe().filterAcceptsRow(0, {}));
         QVERIFY(!PersistentProbe().filterAcceptsRow(0, {}));

@@ -82,7 +82,8 @@ private slots:
         QCOMPARE(second.layout->gridgroups(0).name(), std::string("Chassis"));
         QCOMPARE(second.layout->logginggroups_size(), 1);
         QCOMPARE(second.presenter.read(QStringLiteral("gridGroups[0]"), ConfigurationPresenter::Client)
-                     .toHash().value(QStringLiteral("name")),
+                     .toHash()
+                     .value(QStringLiteral("name")),
                  QVariant(QStringLiteral("Chassis")));
     }
 

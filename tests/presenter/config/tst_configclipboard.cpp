@@ -140,8 +140,9 @@ private slots:
         QCOMPARE(groupNames(*m_layout), (QStringList{"g0", "g1", "g2", "g1"}));
         modify(Cmd::FileLoad, QStringLiteral("gridGroups[0]"), url);
         QCOMPARE(groupNames(*m_layout).first(), QStringLiteral("g1"));
-        QCOMPARE(recorder.signals_, (QStringList{"beginInsertRows(gridGroups,3,3)", "endInsertRows(gridGroups)",
-                                                 "dataChanged(gridGroups[0])"}));
+        QCOMPARE(recorder.signals_,
+                 (QStringList{"beginInsertRows(gridGroups,3,3)", "endInsertRows(gridGroups)",
+                              "dataChanged(gridGroups[0])"}));
         QTest::ignoreMessage(QtInfoMsg, "Incorrect message type");
         modify(Cmd::FileLoad, QStringLiteral("loggingGroups"), url);
         QCOMPARE(m_layout->logginggroups_size(), 1);
@@ -169,7 +170,8 @@ private slots:
         modify(Cmd::FileLoad, QStringLiteral("gridGroups"), url);
         QTest::ignoreMessage(QtInfoMsg, "Failed to load file");
         modify(Cmd::FileLoad, QStringLiteral("gridGroups"), QUrl::fromLocalFile(dir.filePath("absent")).toString());
-        QVERIFY(ConfigPackage::packageFileWithHeader(file, QStringLiteral("api.GridViewGroup 1"), QByteArray("\x12\x05", 2)));
+        QVERIFY(ConfigPackage::packageFileWithHeader(file, QStringLiteral("api.GridViewGroup 1"),
+                                                     QByteArray("\x12\x05", 2)));
         QTest::ignoreMessage(QtInfoMsg, "Failed to parse load file contents");
         modify(Cmd::FileLoad, QStringLiteral("gridGroups[0]"), url);
         QCOMPARE(groupNames(*m_layout), QStringList{"only"});

@@ -222,9 +222,9 @@ private slots:
         map.set_key(QStringLiteral("l2"));
         QVERIFY(element.valid());
 
-        const QVariant value = cmd == int(Cmd::Resize)                 ? QVariant(1)
-                               : cmd == int(Cmd::RecursizeOverwrite) ? QVariant(QStringLiteral("screenList[1]"))
-                                                                       : QVariant(url);
+        const QVariant value = cmd == int(Cmd::Resize) ? QVariant(1)
+            : cmd == int(Cmd::RecursizeOverwrite)      ? QVariant(QStringLiteral("screenList[1]"))
+                                                       : QVariant(url);
         modify(Cmd(cmd), path, value);
         if (layers < 0) {
             QVERIFY(!list.valid());

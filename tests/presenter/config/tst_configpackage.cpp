@@ -131,9 +131,9 @@ private slots:
         const std::int32_t bound = configcodec::packagedBufferBound(static_cast<std::uint32_t>(payload.size()));
         QCOMPARE(bound, LZ4_compressBound(static_cast<int>(payload.size())) + 56);
         QByteArray out(bound, '\0');
-        const std::int32_t length = configcodec::packageBuffer(
-            keys, u8(payload), static_cast<std::uint32_t>(payload.size()), u8(out),
-            static_cast<std::uint32_t>(bound), u8(iv));
+        const std::int32_t length =
+            configcodec::packageBuffer(keys, u8(payload), static_cast<std::uint32_t>(payload.size()), u8(out),
+                                       static_cast<std::uint32_t>(bound), u8(iv));
         QVERIFY(length > 56);
         out.truncate(length);
 
@@ -245,7 +245,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("smaller") << quint32(10) << false << QString();
         QTest::newRow("larger") << quint32(2000) << true << QString();
-        QTest::newRow("above the block's reach") << quint32(100000) << false << QStringLiteral("Failed to unpack string -5");
+        QTest::newRow("above the block's reach")
+            << quint32(100000) << false << QStringLiteral("Failed to unpack string -5");
         QTest::newRow("above the cap") << quint32(0xffffffffu) << false << QStringLiteral("Failed to unpack string -5");
     }
 
@@ -281,8 +282,8 @@ private slots:
         QTest::addColumn<QString>("readHeader");
         QTest::newRow("type name") << QStringLiteral("api.GridViewGroup 1") << QByteArray("\x0a\x02hi", 4)
                                    << QStringLiteral("api.GridViewGroup 1");
-        QTest::newRow("1024 bytes, no NUL") << QString(1024, QLatin1Char('h')) << QByteArray("data")
-                                            << QString(1024, QLatin1Char('h'));
+        QTest::newRow("1024 bytes, no NUL")
+            << QString(1024, QLatin1Char('h')) << QByteArray("data") << QString(1024, QLatin1Char('h'));
         QTest::newRow("outside Latin-1") << QStringLiteral("api.\u20acType 1") << QByteArray()
                                          << QStringLiteral("api.?Type 1");
     }
@@ -312,7 +313,11 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("part.kvp"));
         QVERIFY(ConfigPackage::packageFileWithHeader(file, QStringLiteral("old"), QByteArray("kept")));
-        const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         QTest::ignoreMessage(QtInfoMsg, "Header too big");
         QVERIFY(!ConfigPackage::packageFileWithHeader(file, QString(1025, QLatin1Char('h')), QByteArray("new")));
         QFile f(file);
@@ -357,7 +362,8 @@ private slots:
             QSettings settings(QStringLiteral("Korvan"), QStringLiteral("Vireloop"));
             settings.setValue(ConfigPackageKeys::tagKeySetting, bad);
             settings.sync();
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Invalid configuration package key setting")));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^Invalid configuration package key setting")));
             QCOMPARE(ConfigPackage::unpackString(withDefaults), payload);
         }
         QVERIFY(ConfigPackageKeys::isKeySetting(QStringLiteral("configPackage/cipherKey")));

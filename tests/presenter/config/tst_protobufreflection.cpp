@@ -42,15 +42,24 @@ private slots:
         QTest::addColumn<QString>("component");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("index");
-        QTest::newRow("plain index") << "pages[0]" << "pages" << 0;
-        QTest::newRow("negative") << "layers[-1]" << "layers" << -1;
-        QTest::newRow("blanks and sign") << "a[ +12 ]" << "a" << 12;
-        QTest::newRow("not a number") << "a[x]" << "a" << 0;
-        QTest::newRow("no closing bracket") << "ab[1" << "ab" << 0;
-        QTest::newRow("last bracket wins") << "a[1][2]" << "a[1]" << 2;
-        QTest::newRow("three characters") << "a[]" << "" << 0;
-        QTest::newRow("bare index") << "[0]" << "" << 0;
-        QTest::newRow("no bracket") << "pages" << "" << 0;
+        QTest::newRow("plain index") << "pages[0]"
+                                     << "pages" << 0;
+        QTest::newRow("negative") << "layers[-1]"
+                                  << "layers" << -1;
+        QTest::newRow("blanks and sign") << "a[ +12 ]"
+                                         << "a" << 12;
+        QTest::newRow("not a number") << "a[x]"
+                                      << "a" << 0;
+        QTest::newRow("no closing bracket") << "ab[1"
+                                            << "ab" << 0;
+        QTest::newRow("last bracket wins") << "a[1][2]"
+                                           << "a[1]" << 2;
+        QTest::newRow("three characters") << "a[]"
+                                          << "" << 0;
+        QTest::newRow("bare index") << "[0]"
+                                    << "" << 0;
+        QTest::newRow("no bracket") << "pages"
+                                    << "" << 0;
     }
 
     void parseIndexedName()
@@ -76,19 +85,32 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name"); // name of the resolved layer, "-" for null, "root"
-        QTest::newRow("empty path") << "" << "root";
-        QTest::newRow("last") << "screens.layers[-1]" << "l2";
-        QTest::newRow("first from end") << "screens.layers[-3]" << "l0";
-        QTest::newRow("below -n") << "screens.layers[-4]" << "-";
-        QTest::newRow("past end") << "screens.layers[3]" << "-";
-        QTest::newRow("dot") << "." << "-";
-        QTest::newRow("double dot") << "screens..layers[0]" << "-";
-        QTest::newRow("scalar inside") << "scalars.d.x" << "-";
-        QTest::newRow("index on singular") << "screens[0].layers[0]" << "-";
-        QTest::newRow("repeated without index") << "screens.layers" << "-";
-        QTest::newRow("unknown") << "nosuch.layers[0]" << "-";
-        QTest::newRow("short component") << "a[]" << "-";
-        QTest::newRow("index into scalar list") << "values[0]" << "-";
+        QTest::newRow("empty path") << ""
+                                    << "root";
+        QTest::newRow("last") << "screens.layers[-1]"
+                              << "l2";
+        QTest::newRow("first from end") << "screens.layers[-3]"
+                                        << "l0";
+        QTest::newRow("below -n") << "screens.layers[-4]"
+                                  << "-";
+        QTest::newRow("past end") << "screens.layers[3]"
+                                  << "-";
+        QTest::newRow("dot") << "."
+                             << "-";
+        QTest::newRow("double dot") << "screens..layers[0]"
+                                    << "-";
+        QTest::newRow("scalar inside") << "scalars.d.x"
+                                       << "-";
+        QTest::newRow("index on singular") << "screens[0].layers[0]"
+                                           << "-";
+        QTest::newRow("repeated without index") << "screens.layers"
+                                                << "-";
+        QTest::newRow("unknown") << "nosuch.layers[0]"
+                                 << "-";
+        QTest::newRow("short component") << "a[]"
+                                         << "-";
+        QTest::newRow("index into scalar list") << "values[0]"
+                                                << "-";
     }
 
     void resolve()
@@ -134,7 +156,8 @@ private slots:
         QTest::newRow("uint32") << "u32" << QVariant(7) << QVariant(7u);
         QTest::newRow("fixed32") << "fx32" << QVariant(7) << QVariant(7u);
         QTest::newRow("bool") << "b" << QVariant("true") << QVariant(true);
-        QTest::newRow("string") << "s" << QVariant(QStringLiteral("Gr\u00fc\u00dfe")) << QVariant(QStringLiteral("Gr\u00fc\u00dfe"));
+        QTest::newRow("string") << "s" << QVariant(QStringLiteral("Gr\u00fc\u00dfe"))
+                                << QVariant(QStringLiteral("Gr\u00fc\u00dfe"));
         QTest::newRow("enum as number") << "e" << QVariant(2) << QVariant(2);
         QTest::newRow("enum, any number") << "e" << QVariant(42) << QVariant(42);
         QTest::newRow("bytes") << "raw" << QVariant(QVariantList{256, -1, 65}) << QVariant(QVariantList{0, 255, 65});
@@ -224,20 +247,34 @@ private slots:
         QTest::addColumn<QString>("test");
         QTest::addColumn<QString>("ref");
         QTest::addColumn<int>("relation");
-        QTest::newRow("same") << "a.b" << "a.b" << int(pr::Same);
-        QTest::newRow("element is same") << "a.b[2]" << "a.b" << int(pr::Same);
-        QTest::newRow("list is same as element") << "a.b" << "a.b[2]" << int(pr::Same);
-        QTest::newRow("sibling") << "a.c" << "a.b" << int(pr::Sibling);
-        QTest::newRow("top-level sibling") << "c" << "b" << int(pr::Sibling);
-        QTest::newRow("child") << "a.b[1].c" << "a.b" << int(pr::Child);
-        QTest::newRow("grandchild") << "a.b[1].c.d" << "a.b" << int(pr::Grandchild);
-        QTest::newRow("descendant") << "a.b.c.d.e" << "a.b" << int(pr::Descendant);
-        QTest::newRow("parent") << "a" << "a.b" << int(pr::Parent);
-        QTest::newRow("grandparent") << "a" << "a.b.c" << int(pr::Grandparent);
-        QTest::newRow("ancestor") << "a" << "a.b.c.d" << int(pr::Ancestor);
-        QTest::newRow("different elements") << "a[1].x" << "a[2].x" << int(pr::Unrelated);
-        QTest::newRow("unrelated") << "x.y" << "a.b.c" << int(pr::Unrelated);
-        QTest::newRow("text prefix") << "ab.c" << "a" << int(pr::Child);
+        QTest::newRow("same") << "a.b"
+                              << "a.b" << int(pr::Same);
+        QTest::newRow("element is same") << "a.b[2]"
+                                         << "a.b" << int(pr::Same);
+        QTest::newRow("list is same as element") << "a.b"
+                                                 << "a.b[2]" << int(pr::Same);
+        QTest::newRow("sibling") << "a.c"
+                                 << "a.b" << int(pr::Sibling);
+        QTest::newRow("top-level sibling") << "c"
+                                           << "b" << int(pr::Sibling);
+        QTest::newRow("child") << "a.b[1].c"
+                               << "a.b" << int(pr::Child);
+        QTest::newRow("grandchild") << "a.b[1].c.d"
+                                    << "a.b" << int(pr::Grandchild);
+        QTest::newRow("descendant") << "a.b.c.d.e"
+                                    << "a.b" << int(pr::Descendant);
+        QTest::newRow("parent") << "a"
+                                << "a.b" << int(pr::Parent);
+        QTest::newRow("grandparent") << "a"
+                                     << "a.b.c" << int(pr::Grandparent);
+        QTest::newRow("ancestor") << "a"
+                                  << "a.b.c.d" << int(pr::Ancestor);
+        QTest::newRow("different elements") << "a[1].x"
+                                            << "a[2].x" << int(pr::Unrelated);
+        QTest::newRow("unrelated") << "x.y"
+                                   << "a.b.c" << int(pr::Unrelated);
+        QTest::newRow("text prefix") << "ab.c"
+                                     << "a" << int(pr::Child);
     }
 
     void comparePaths()
@@ -255,15 +292,26 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("normalized");
         QTest::addColumn<QString>("asMessagePath");
-        QTest::newRow("unchanged without minus") << "layers[1].items" << "layers[1].items" << "layers[1].items";
-        QTest::newRow("last of five") << "layers[-1].items[-1]" << "layers[4].items[-1]" << "layers[4].items[1]";
-        QTest::newRow("element") << "layers[-1]" << "layers[-1]" << "layers[4]";
-        QTest::newRow("nested") << "layers[-2].items[-1].label" << "layers[3].items[1].label"
+        QTest::newRow("unchanged without minus") << "layers[1].items"
+                                                 << "layers[1].items"
+                                                 << "layers[1].items";
+        QTest::newRow("last of five") << "layers[-1].items[-1]"
+                                      << "layers[4].items[-1]"
+                                      << "layers[4].items[1]";
+        QTest::newRow("element") << "layers[-1]"
+                                 << "layers[-1]"
+                                 << "layers[4]";
+        QTest::newRow("nested") << "layers[-2].items[-1].label"
+                                << "layers[3].items[1].label"
                                 << "layers[-2].items[-1].label"; // no message path: ends in a scalar
-        QTest::newRow("first step fails") << "layers[-9].items" << "layers[-9].items" << "layers[-9].items";
-        QTest::newRow("last step fails") << "layers[-1].items[-3]" << "layers[4].items[-3]"
+        QTest::newRow("first step fails") << "layers[-9].items"
+                                          << "layers[-9].items"
+                                          << "layers[-9].items";
+        QTest::newRow("last step fails") << "layers[-1].items[-3]"
+                                         << "layers[4].items[-3]"
                                          << "layers[-1].items[-3]";
-        QTest::newRow("singular then list") << "screens.layers[-3]" << "screens.layers[-3]"
+        QTest::newRow("singular then list") << "screens.layers[-3]"
+                                            << "screens.layers[-3]"
                                             << "screens.layers[0]";
     }
 

@@ -25,7 +25,10 @@ struct Fixture
     DataLogger logger{nullptr};
     DataLoggerPresenter presenter{&logger, nullptr};
 
-    Fixture() { logger.setClock([this] { return now; }); }
+    Fixture()
+    {
+        logger.setClock([this] { return now; });
+    }
 
     // One batch per 100 ms from `from` to `to` (inclusive), X = t / 100 and
     // Y = 2 X except at every third sample, delivered through the event loop.
@@ -119,9 +122,9 @@ void TestDataLoggerPresenter::followsTheLoggerClock()
     QCOMPARE(f.presenter.loggedEndTimeMs(), 20000.0);
     QCOMPARE(f.presenter.loggedTotalTimeMs(), 20000.0);
     // Per batch: new data first, then the moved window ends.
-    QCOMPARE(reasons(updated).mid(0, 3), (QList<PlotDataSource::PlotUpdateReason>{
-                                              PlotDataSource::UPDATE_NEW_DATA, PlotDataSource::UPDATE_WINDOW,
-                                              PlotDataSource::UPDATE_WINDOW}));
+    QCOMPARE(reasons(updated).mid(0, 3),
+             (QList<PlotDataSource::PlotUpdateReason>{PlotDataSource::UPDATE_NEW_DATA, PlotDataSource::UPDATE_WINDOW,
+                                                      PlotDataSource::UPDATE_WINDOW}));
 
     // The window end is the newest sample plus the time since it came.
     f.now += 40;
@@ -245,8 +248,8 @@ void TestDataLoggerPresenter::timePerDivision_data()
     QTest::addColumn<TimestampMs>("span");
     QTest::addColumn<double>("step");
     const QList<std::pair<TimestampMs, double>> table{{799, 10},     {800, 100},    {1999, 100},  {2000, 200},
-                                                       {3999, 200},   {4000, 500},   {6999, 500},  {7000, 1000},
-                                                       {14999, 1000}, {15000, 2000}, {90000, 2000}};
+                                                      {3999, 200},   {4000, 500},   {6999, 500},  {7000, 1000},
+                                                      {14999, 1000}, {15000, 2000}, {90000, 2000}};
     for (const auto& [span, step] : table)
         QTest::addRow("paused %lld", qlonglong(span)) << true << span << step;
     // Not paused: the default window decides (10000 ms).
@@ -304,17 +307,14 @@ void TestDataLoggerPresenter::zoom_data()
     QTest::addColumn<double>("expectedStart");
     QTest::addColumn<double>("expectedEnd");
     QTest::newRow("centre") << TimestampMs(10000) << TimestampMs(10100) << 0.0 << 10.0 << 10005.0 << 10095.0;
-    QTest::newRow("refused at 10 ms") << TimestampMs(10000) << TimestampMs(10100) << 0.0 << 50.0 << 10000.0
-                                      << 10100.0;
-    QTest::newRow("cursor at 20 %") << TimestampMs(10000) << TimestampMs(11000) << 10200.0 << 10.0 << 9995.0
-                                    << 10895.0;
+    QTest::newRow("refused at 10 ms") << TimestampMs(10000) << TimestampMs(10100) << 0.0 << 50.0 << 10000.0 << 10100.0;
+    QTest::newRow("cursor at 20 %") << TimestampMs(10000) << TimestampMs(11000) << 10200.0 << 10.0 << 9995.0 << 10895.0;
     QTest::newRow("cursor at 80 %") << TimestampMs(10000) << TimestampMs(11000) << 10800.0 << 10.0 << 10105.0
                                     << 11005.0;
-    QTest::newRow("cursor near the middle") << TimestampMs(10000) << TimestampMs(11000) << 10500.0 << 10.0
-                                            << 10050.0 << 10950.0;
+    QTest::newRow("cursor near the middle")
+        << TimestampMs(10000) << TimestampMs(11000) << 10500.0 << 10.0 << 10050.0 << 10950.0;
     QTest::newRow("out") << TimestampMs(10000) << TimestampMs(11000) << 0.0 << -100.0 << 9500.0 << 11500.0;
-    QTest::newRow("out past the log") << TimestampMs(1000) << TimestampMs(90000) << 0.0 << -100.0 << 0.0
-                                      << 100000.0;
+    QTest::newRow("out past the log") << TimestampMs(1000) << TimestampMs(90000) << 0.0 << -100.0 << 0.0 << 100000.0;
     // Drifting past the start moves the narrower window back into the log.
     QTest::newRow("in near the start") << TimestampMs(0) << TimestampMs(1000) << 100.0 << 10.0 << 0.0 << 900.0;
 }
@@ -466,8 +466,7 @@ void TestDataLoggerPresenter::xySeriesPairSamplesOfTheSameTime()
             QCOMPARE(out.y[i], 2 * out.x[i]);
         // Following, the newest sample first; paused, the oldest.
         QCOMPARE(out.x.first(), paused ? 100.0f : 200.0f);
-        QVERIFY(paused ? std::is_sorted(out.x.cbegin(), out.x.cend())
-                       : std::is_sorted(out.x.crbegin(), out.x.crend()));
+        QVERIFY(paused ? std::is_sorted(out.x.cbegin(), out.x.cend()) : std::is_sorted(out.x.crbegin(), out.x.crend()));
     }
     // A window just pinned at the newest sample is 1 ms wide and holds it.
     f.presenter.set_paused(false);

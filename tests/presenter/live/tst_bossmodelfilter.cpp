@@ -85,8 +85,8 @@ private slots:
             << QStringList{QStringLiteral("Front Engine"), QStringLiteral("Engine Speed"),
                            QStringLiteral("Rear Engine"), QStringLiteral("Engine")}
             << QStringLiteral("eng")
-            << QStringList{QStringLiteral("Engine"), QStringLiteral("Engine Speed"),
-                           QStringLiteral("Front Engine"), QStringLiteral("Rear Engine")};
+            << QStringList{QStringLiteral("Engine"), QStringLiteral("Engine Speed"), QStringLiteral("Front Engine"),
+                           QStringLiteral("Rear Engine")};
         QTest::newRow("spaces only keep every non-blank text")
             << QStringList{QStringLiteral("A"), QStringLiteral(""), QStringLiteral("  "), QStringLiteral("B c")}
             << QStringLiteral("   ") << QStringList{QStringLiteral("A"), QStringLiteral("B c")};
@@ -116,9 +116,8 @@ private slots:
 
     void removedIdsAndEmptyValuesHideRowsOnlyWithAPattern()
     {
-        auto source = makeModel({{QStringLiteral("Alpha"), 1},
-                                 {QStringLiteral("Alpine"), 2, QString()},
-                                 {QStringLiteral("Alps"), 3}});
+        auto source = makeModel(
+            {{QStringLiteral("Alpha"), 1}, {QStringLiteral("Alpine"), 2, QString()}, {QStringLiteral("Alps"), 3}});
         BossModelFilter filter;
         QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
         filter.set_idRoleName(QStringLiteral("channelId"));
@@ -137,19 +136,19 @@ private slots:
 
     void sortFollowsAtOnceFilterWaitsForTheDelay()
     {
-        auto source = makeModel(rowsNamed({QStringLiteral("Front Engine"), QStringLiteral("Engine"),
-                                           QStringLiteral("Gear")}));
+        auto source =
+            makeModel(rowsNamed({QStringLiteral("Front Engine"), QStringLiteral("Engine"), QStringLiteral("Gear")}));
         BossModelFilter filter;
         setUp(filter, source.get());
         QCOMPARE(filter.filterDelayMs(), 400);
         QCOMPARE(names(filter).size(), 3); // a view has read the rows
 
         filter.set_pattern(QStringLiteral("eng"));
-        QCOMPARE(names(filter), (QStringList{QStringLiteral("Engine"), QStringLiteral("Front Engine"),
-                                             QStringLiteral("Gear")}));
+        QCOMPARE(names(filter),
+                 (QStringList{QStringLiteral("Engine"), QStringLiteral("Front Engine"), QStringLiteral("Gear")}));
         filter.set_pattern(QStringLiteral("fro"));
-        QCOMPARE(names(filter), (QStringList{QStringLiteral("Front Engine"), QStringLiteral("Engine"),
-                                             QStringLiteral("Gear")}));
+        QCOMPARE(names(filter),
+                 (QStringList{QStringLiteral("Front Engine"), QStringLiteral("Engine"), QStringLiteral("Gear")}));
         // Generous timeouts: only the order of events matters, not the delay's length.
         QTRY_COMPARE_WITH_TIMEOUT(names(filter), QStringList{QStringLiteral("Front Engine")}, 30000);
 

@@ -58,12 +58,10 @@ private slots:
         QTest::addColumn<int>("rewrites");
 
         QTest::newRow("into an empty list") << QList<int>{} << QList<int>{1, 2, 3} << QList<int>{3, 2, 1} << 3 << 0;
-        QTest::newRow("nine rows, two more")
-            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{10, 11}
-            << QList<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2} << 1 << 1;
-        QTest::newRow("full list, two more")
-            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << QList<int>{11, 12}
-            << QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3} << 0 << 1;
+        QTest::newRow("nine rows, two more") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{10, 11}
+                                             << QList<int>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2} << 1 << 1;
+        QTest::newRow("full list, two more") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << QList<int>{11, 12}
+                                             << QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3} << 0 << 1;
         QTest::newRow("full list, twelve more keep the last ten")
             << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << QList<int>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}
             << QList<int>{22, 21, 20, 19, 18, 17, 16, 15, 14, 13} << 0 << 1;

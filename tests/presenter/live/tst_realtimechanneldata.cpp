@@ -51,8 +51,10 @@ private slots:
         ManualClock clock;
         RealtimeChannelData store(m_catalogue, nullptr, &clock);
         QStringList order;
-        connect(&store, &RealtimeChannelData::realtimeChannelStatusChanged, this, [&] { order << QStringLiteral("status"); });
-        connect(&store, &RealtimeChannelData::realtimeChannelValuesChanged, this, [&] { order << QStringLiteral("values"); });
+        connect(&store, &RealtimeChannelData::realtimeChannelStatusChanged, this,
+                [&] { order << QStringLiteral("status"); });
+        connect(&store, &RealtimeChannelData::realtimeChannelValuesChanged, this,
+                [&] { order << QStringLiteral("values"); });
 
         QCOMPARE(store.channelStatus(RpmId), Status::TimedOut);
         QCOMPARE(store.channelStatus(BatteryId), Status::Active);
@@ -132,10 +134,10 @@ private slots:
             bool timedOut;
         };
         const QList<Expect> cases{
-            {RpmId, true, QStringLiteral("3000"), QString(), false, false},              // fresh
+            {RpmId, true, QStringLiteral("3000"), QString(), false, false}, // fresh
             {CoolantId, true, QStringLiteral("90.0"), QStringLiteral("°C"), true, false}, // 2 s old
-            {CoolantRearId, false, QString(), QStringLiteral("°C"), false, true},          // never had a value
-            {BatteryId, false, QString(), QString(), false, false},                        // never stale
+            {CoolantRearId, false, QString(), QStringLiteral("°C"), false, true}, // never had a value
+            {BatteryId, false, QString(), QString(), false, false}, // never stale
         };
         for (const Expect& e : cases) {
             RealtimeChannelValueModel element;

@@ -13,8 +13,13 @@ RecordingConfig::RecordingConfig(QObject* parent)
 void RecordingConfig::modify(QQuickItem* context, ConfigurationCommand::Cmd cmd, const QString& path,
                              const QVariant& value, ConfigType type)
 {
-    record({{"call", "modify"}, {"context", QVariant::fromValue<QObject*>(context)}, {"cmd", int(cmd)},
-            {"path", path}, {"value", value}, {"valueValid", value.isValid()}, {"type", int(type)}});
+    record({{"call", "modify"},
+            {"context", QVariant::fromValue<QObject*>(context)},
+            {"cmd", int(cmd)},
+            {"path", path},
+            {"value", value},
+            {"valueValid", value.isValid()},
+            {"type", int(type)}});
     if (cmd == ConfigurationCommand::Edit)
         setField(path, value);
 }

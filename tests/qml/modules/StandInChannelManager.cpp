@@ -16,8 +16,7 @@ void fill(QStandardItemModel& model, const QList<std::pair<QString, uint>>& rows
 }
 } // namespace
 
-StandInChannelManager::StandInChannelManager(QObject* parent)
-    : ChannelManagerCommon(parent)
+StandInChannelManager::StandInChannelManager(QObject* parent) : ChannelManagerCommon(parent)
 {
     fill(m_channels, {{"Engine Speed", 16777316u}, {"GPS Latitude", 16779828u}, {"Gear", 16777328u}});
     fill(m_events, {{"None", 553648130u}, {"Lap Started", 553648131u}});

@@ -6,8 +6,7 @@ namespace {
 QPointer<RecordingConfig> g_source;
 }
 
-StandInConfigModel::StandInConfigModel(QObject* parent)
-    : QObject(parent)
+StandInConfigModel::StandInConfigModel(QObject* parent) : QObject(parent)
 {
     if (g_source)
         connect(g_source, &RecordingConfig::fieldChanged, this, &StandInConfigModel::refresh);

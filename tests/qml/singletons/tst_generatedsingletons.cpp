@@ -37,10 +37,7 @@ private:
     QQmlEngine m_engine;
 
 private slots:
-    void initTestCase()
-    {
-        m_engine.addImportPath(QStringLiteral("qrc:/modules"));
-    }
+    void initTestCase() { m_engine.addImportPath(QStringLiteral("qrc:/modules")); }
 
     // Every enumeration of constants.proto, with every member and value; the
     // serial link enumerations are not carried.
@@ -114,12 +111,14 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QRawFont font(file.readAll(), 24);
         QVERIFY(font.isValid());
-        const QVariantList used = evaluate(QStringLiteral(
-            "['book_ribbon','category','cell_tower','chat','chat_add_on','check_circle','clear','close',"
-            "'contactless','contactless_off','delete_forever','delete_outline','directions_car','edit','error',"
-            "'folder_open','info','language','laps','mic','mic_off','notifications','pause','resume','route',"
-            "'save','settings','unfold_less','unfold_more','warning'].map(n => FontIcons[n].codePointAt(0))"))
-                                      .toList();
+        const QVariantList used =
+            evaluate(
+                QStringLiteral(
+                    "['book_ribbon','category','cell_tower','chat','chat_add_on','check_circle','clear','close',"
+                    "'contactless','contactless_off','delete_forever','delete_outline','directions_car','edit','error',"
+                    "'folder_open','info','language','laps','mic','mic_off','notifications','pause','resume','route',"
+                    "'save','settings','unfold_less','unfold_more','warning'].map(n => FontIcons[n].codePointAt(0))"))
+                .toList();
         QCOMPARE(used.size(), 30);
         QList<uint> codePoints{0xE876, 0xE8D8, 0xE5CB, 0xE5CC};
         for (const QVariant& v : used)
@@ -132,11 +131,16 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("family");
-        QTest::newRow("Inconsolata") << ":/fonts/Inconsolata-VariableFont_wdth,wght.ttf" << "Inconsolata";
-        QTest::newRow("Inter") << ":/fonts/Inter-VariableFont_opsz,wght.ttf" << "Inter";
-        QTest::newRow("Inter italic") << ":/fonts/Inter-Italic-VariableFont_opsz,wght.ttf" << "Inter";
-        QTest::newRow("JetBrains Mono") << ":/fonts/JetBrainsMono-VariableFont_wght.ttf" << "JetBrains Mono";
-        QTest::newRow("JetBrains Mono italic") << ":/fonts/JetBrainsMono-Italic-VariableFont_wght.ttf" << "JetBrains Mono";
+        QTest::newRow("Inconsolata") << ":/fonts/Inconsolata-VariableFont_wdth,wght.ttf"
+                                     << "Inconsolata";
+        QTest::newRow("Inter") << ":/fonts/Inter-VariableFont_opsz,wght.ttf"
+                               << "Inter";
+        QTest::newRow("Inter italic") << ":/fonts/Inter-Italic-VariableFont_opsz,wght.ttf"
+                                      << "Inter";
+        QTest::newRow("JetBrains Mono") << ":/fonts/JetBrainsMono-VariableFont_wght.ttf"
+                                        << "JetBrains Mono";
+        QTest::newRow("JetBrains Mono italic") << ":/fonts/JetBrainsMono-Italic-VariableFont_wght.ttf"
+                                               << "JetBrains Mono";
         for (const char* image : {"menu-minimise", "menu-maximise", "menu-restore", "menu-close", "button-arrow-right",
                                   "button-arrow-left", "button-arrow-up", "button-arrow-down", "vireloop-icon"})
             QTest::newRow(image) << QStringLiteral(":/assets/%1.png").arg(QLatin1String(image)) << QString();

@@ -22,12 +22,12 @@ using namespace vireloop::test;
 namespace {
 
 constexpr quint32 kVersion = 1u << 24;
-constexpr quint32 kTemp = kVersion | 101;                  // °C, 1 place, 10 Hz
-constexpr quint32 kPressure = kVersion | 103;              // kPa, 2 places
-constexpr quint32 kSwitch = kVersion | 112;                // "0=Off;1=On"
-constexpr quint32 kText = kVersion | (1u << 30) | 500;     // string channel
-constexpr quint32 kEvent = kVersion | (1u << 29) | 2;      // event
-constexpr quint32 kWheel0 = kVersion | 145;                // two instances
+constexpr quint32 kTemp = kVersion | 101; // °C, 1 place, 10 Hz
+constexpr quint32 kPressure = kVersion | 103; // kPa, 2 places
+constexpr quint32 kSwitch = kVersion | 112; // "0=Off;1=On"
+constexpr quint32 kText = kVersion | (1u << 30) | 500; // string channel
+constexpr quint32 kEvent = kVersion | (1u << 29) | 2; // event
+constexpr quint32 kWheel0 = kVersion | 145; // two instances
 constexpr quint32 kWheel1 = kVersion | (1u << 16) | 145;
 constexpr quint32 kUnknown = kVersion | (2u << 16) | 291;
 
@@ -56,8 +56,10 @@ QStringList prefsTables()
 {
     return {
         "CREATE TABLE units_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, units_id INTEGER NOT NULL)",
-        "CREATE TABLE lowpass_filter_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, lowpass_frequency_hz REAL NOT NULL)",
-        "CREATE TABLE decimal_places_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, dec_places_offset INTEGER NOT NULL)",
+        "CREATE TABLE lowpass_filter_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, lowpass_frequency_hz REAL "
+        "NOT NULL)",
+        "CREATE TABLE decimal_places_override (channel_base_id INTEGER PRIMARY KEY NOT NULL, dec_places_offset INTEGER "
+        "NOT NULL)",
         "CREATE TABLE export_enabled (channel_id INTEGER PRIMARY KEY NOT NULL)",
     };
 }
@@ -224,7 +226,8 @@ private slots:
         QFETCH(bool, convert);
         QFETCH(QString, expected);
         // Coolant shown in °F (precision +1) with one more place by the user.
-        auto m = loaded({"INSERT INTO units_override VALUES (101, 3)", "INSERT INTO decimal_places_override VALUES (101, 1)"});
+        auto m = loaded(
+            {"INSERT INTO units_override VALUES (101, 3)", "INSERT INTO decimal_places_override VALUES (101, 1)"});
         QCOMPARE(m->displayValue(id, value, convert), expected);
         // QML's two-argument form converts.
         if (convert) {
@@ -395,13 +398,20 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("language");
-        QTest::newRow("de_DE") << "de_DE" << "de";
-        QTest::newRow("pt_BR") << "pt_BR" << "en";
-        QTest::newRow("ja_JP") << "ja_JP" << "ja";
-        QTest::newRow("case-sensitive: es_EN") << "es_EN" << "es";
-        QTest::newRow("en tested first") << "es_en" << "en";
-        QTest::newRow("zh_CN") << "zh_CN" << "zh";
-        QTest::newRow("C") << "C" << "en";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "de";
+        QTest::newRow("pt_BR") << "pt_BR"
+                               << "en";
+        QTest::newRow("ja_JP") << "ja_JP"
+                               << "ja";
+        QTest::newRow("case-sensitive: es_EN") << "es_EN"
+                                               << "es";
+        QTest::newRow("en tested first") << "es_en"
+                                         << "en";
+        QTest::newRow("zh_CN") << "zh_CN"
+                               << "zh";
+        QTest::newRow("C") << "C"
+                           << "en";
     }
 
     void pickLanguage()
@@ -450,8 +460,9 @@ private slots:
         m->loadFixedChannelsFromDatabaseFile();
         m->loadFixedChannelsFromDatabaseFile();
         QCOMPARE(errors.size(), 2);
-        QCOMPARE(errors.first().first().toString(),
-                 QStringLiteral("Unable to load channels. Please try writing to a device, reading back and then saving."));
+        QCOMPARE(
+            errors.first().first().toString(),
+            QStringLiteral("Unable to load channels. Please try writing to a device, reading back and then saving."));
         QVERIFY(!m->ready());
         // Nothing is created in place of a missing channel database, and a
         // damaged preference file is left as it was.
@@ -562,19 +573,32 @@ private slots:
         QTest::addColumn<quint32>("id");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("units");
-        QTest::newRow("engine speed") << 16777316u << "Engine Speed" << "rpm";
-        QTest::newRow("GPS latitude") << 16779828u << "GPS Latitude" << "°";
-        QTest::newRow("GPS longitude") << 16779829u << "GPS Longitude" << "°";
-        QTest::newRow("drive speed") << 16777360u << "Drive Speed" << "km/h";
-        QTest::newRow("steering wheel angle") << 16779008u << "Steering Wheel Angle" << "°";
-        QTest::newRow("pedal position 1") << 16842859u << "Pedal Position Sensor 1" << "%";
-        QTest::newRow("front brake pressure") << 16777357u << "Brake Pressure Front" << "kPa";
-        QTest::newRow("gear") << 16777328u << "Gear" << "";
-        QTest::newRow("engine power") << 16777425u << "Engine Power" << "kW";
-        QTest::newRow("engine torque") << 16777416u << "Engine Torque" << "N·m";
-        QTest::newRow("lateral g") << 16777377u << "G Force Lateral" << "g";
-        QTest::newRow("longitudinal g") << 16777378u << "G Force Longitudinal" << "g";
-        QTest::newRow("event none") << 553648130u << "None" << "";
+        QTest::newRow("engine speed") << 16777316u << "Engine Speed"
+                                      << "rpm";
+        QTest::newRow("GPS latitude") << 16779828u << "GPS Latitude"
+                                      << "°";
+        QTest::newRow("GPS longitude") << 16779829u << "GPS Longitude"
+                                       << "°";
+        QTest::newRow("drive speed") << 16777360u << "Drive Speed"
+                                     << "km/h";
+        QTest::newRow("steering wheel angle") << 16779008u << "Steering Wheel Angle"
+                                              << "°";
+        QTest::newRow("pedal position 1") << 16842859u << "Pedal Position Sensor 1"
+                                          << "%";
+        QTest::newRow("front brake pressure") << 16777357u << "Brake Pressure Front"
+                                              << "kPa";
+        QTest::newRow("gear") << 16777328u << "Gear"
+                              << "";
+        QTest::newRow("engine power") << 16777425u << "Engine Power"
+                                      << "kW";
+        QTest::newRow("engine torque") << 16777416u << "Engine Torque"
+                                       << "N·m";
+        QTest::newRow("lateral g") << 16777377u << "G Force Lateral"
+                                   << "g";
+        QTest::newRow("longitudinal g") << 16777378u << "G Force Longitudinal"
+                                        << "g";
+        QTest::newRow("event none") << 553648130u << "None"
+                                    << "";
     }
 
     void shippedDatabase()

@@ -65,12 +65,13 @@ private slots:
     void laterRowWinsAndZeroFactorIsNoConversion()
     {
         UnitConversion units;
-        QVERIFY(loadFrom(units, {QStringLiteral("CREATE TABLE units (id INTEGER, symbol TEXT)"),
-                                 QStringLiteral("INSERT INTO units VALUES (1, 'a'), (2, 'b')"),
-                                 QStringLiteral("CREATE TABLE unit_conversions_all (from_unit, to_unit, "
-                                                "offset_pre_multiply, multiplier, offset_post_multiply, precision_adjust)"),
-                                 QStringLiteral("INSERT INTO unit_conversions_all VALUES (1, 2, 0, 2, 0, 0), "
-                                                "(1, 2, 0, 3, 0, 0), (2, 1, 0, 0, 5, 0)")}));
+        QVERIFY(loadFrom(units,
+                         {QStringLiteral("CREATE TABLE units (id INTEGER, symbol TEXT)"),
+                          QStringLiteral("INSERT INTO units VALUES (1, 'a'), (2, 'b')"),
+                          QStringLiteral("CREATE TABLE unit_conversions_all (from_unit, to_unit, "
+                                         "offset_pre_multiply, multiplier, offset_post_multiply, precision_adjust)"),
+                          QStringLiteral("INSERT INTO unit_conversions_all VALUES (1, 2, 0, 2, 0, 0), "
+                                         "(1, 2, 0, 3, 0, 0), (2, 1, 0, 0, 5, 0)")}));
         QCOMPARE(units.convert(1, 2, 1).value(), 3.0);
         QCOMPARE(units.convertibleUnits(1), QSet<uint>{2});
         QVERIFY(!units.convert(2, 1, 1).has_value());
@@ -86,8 +87,9 @@ private slots:
         QCOMPARE(units.convert(2, 3, 0).value(), 32.0);
 
         // Units readable, conversions not: the units are new, the conversions stay.
-        QVERIFY(!loadFrom(units, {QStringLiteral("CREATE TABLE units (id INTEGER, symbol TEXT)"),
-                                  QStringLiteral("INSERT INTO units VALUES (2, 'degC')")}));
+        QVERIFY(!loadFrom(units,
+                          {QStringLiteral("CREATE TABLE units (id INTEGER, symbol TEXT)"),
+                           QStringLiteral("INSERT INTO units VALUES (2, 'degC')")}));
         QCOMPARE(units.unitSymbol(2), QStringLiteral("degC"));
         QCOMPARE(units.convert(2, 3, 0).value(), 32.0);
     }

@@ -164,9 +164,10 @@ void TestDataLogFile::loadAnnouncesInOrder_data()
     QTest::newRow("first load") << QString() << "a.dlf"
                                 << QStringList{"recording false", "path a.dlf", "oldest 2", "newest 20", "opened"};
     // The clear before a load drops the previous path.
-    QTest::newRow("another file") << "a.dlf" << "b.dlf"
-                                  << QStringList{"path ", "path b.dlf", "oldest 5", "newest 30", "opened"};
-    QTest::newRow("same file again") << "a.dlf" << "a.dlf" << QStringList{"path ", "path a.dlf", "opened"};
+    QTest::newRow("another file") << "a.dlf"
+                                  << "b.dlf" << QStringList{"path ", "path b.dlf", "oldest 5", "newest 30", "opened"};
+    QTest::newRow("same file again") << "a.dlf"
+                                     << "a.dlf" << QStringList{"path ", "path a.dlf", "opened"};
 }
 
 void TestDataLogFile::loadAnnouncesInOrder()
@@ -199,8 +200,8 @@ void TestDataLogFile::loadAnnouncesInOrder()
 void TestDataLogFile::duplicateIdReadsTheFirstChannel()
 {
     QTemporaryDir dir;
-    const QString path = encode(dir, "dup.dlf",
-                                "(timestamps = [0, 10], channels = [(id = 7, data = [1, 2]), (id = 7, data = [5, 6])])");
+    const QString path =
+        encode(dir, "dup.dlf", "(timestamps = [0, 10], channels = [(id = 7, data = [1, 2]), (id = 7, data = [5, 6])])");
     DataLogger logger(nullptr);
     QVERIFY(logger.loadFromFile(path));
     QList<float> out;
@@ -211,19 +212,19 @@ void TestDataLogFile::duplicateIdReadsTheFirstChannel()
 
 void TestDataLogFile::rejectedFilesLoadNothing_data()
 {
-    QTest::addColumn<QByteArray>("text");   // capnp text, or raw bytes when schema is empty
-    QTest::addColumn<QString>("type");       // message type in the schema
-    QTest::addColumn<int>("keepPercent");    // of the encoded file; -1 keeps it whole
+    QTest::addColumn<QByteArray>("text"); // capnp text, or raw bytes when schema is empty
+    QTest::addColumn<QString>("type"); // message type in the schema
+    QTest::addColumn<int>("keepPercent"); // of the encoded file; -1 keeps it whole
 
     const QByteArray valid = "(timestamps = [0, 10, 20, 30], channels = [(id = 7, data = [1, 2, 3, 4])])";
     QTest::newRow("no timestamps") << QByteArray("()") << "DataLog" << -1;
-    QTest::newRow("empty timestamps") << QByteArray("(timestamps = [], channels = [(id = 7, data = [])])")
-                                      << "DataLog" << -1;
+    QTest::newRow("empty timestamps") << QByteArray("(timestamps = [], channels = [(id = 7, data = [])])") << "DataLog"
+                                      << -1;
     QTest::newRow("data shorter than timestamps")
         << QByteArray("(timestamps = [0, 10], channels = [(id = 7, data = [1])])") << "DataLog" << -1;
     QTest::newRow("timestamps of the wrong kind") << QByteArray("(timestamps = \"0 10\")") << "WrongTimestamps" << -1;
-    QTest::newRow("channels of the wrong kind") << QByteArray("(timestamps = [0], channels = \"x\")") << "WrongChannels"
-                                                << -1;
+    QTest::newRow("channels of the wrong kind")
+        << QByteArray("(timestamps = [0], channels = \"x\")") << "WrongChannels" << -1;
     QTest::newRow("truncated to half") << valid << "DataLog" << 50;
     QTest::newRow("truncated to a tenth") << valid << "DataLog" << 10;
     QTest::newRow("empty file") << valid << "DataLog" << 0;
@@ -272,10 +273,11 @@ void TestDataLogFile::referenceDecoderReadsSavedFile()
     logger.logValues(1010, batch({{100, -2}}));
     const QString path = dir.filePath("saved.dlf");
     QVERIFY(logger.saveToFile(path));
-    QCOMPARE(decode(dir, path), QStringLiteral("( timestamps = [1000, 1010],\n"
-                                               "  channels = [\n"
-                                               "    (id = 100, data = [1.5, -2]),\n"
-                                               "    (id = 268435457, data = [inf, nan]) ] )\n"));
+    QCOMPARE(decode(dir, path),
+             QStringLiteral("( timestamps = [1000, 1010],\n"
+                            "  channels = [\n"
+                            "    (id = 100, data = [1.5, -2]),\n"
+                            "    (id = 268435457, data = [inf, nan]) ] )\n"));
 }
 
 void TestDataLogFile::roundTrip()

@@ -146,16 +146,17 @@ void TestDataLogger::missingAndNonFiniteValues()
 {
     Logger l;
     l.logger.logValues(0, batch({{A, 1}, {B, Inf}}));
-    l.logger.logValues(10, batch({{A, 2}}));                 // B absent, never finite
-    l.logger.logValues(20, batch({{C, 5}}));                 // A absent, C new
-    l.logger.logValues(30, batch({{A, NaN}, {C, 6}}));       // A NaN keeps its last value
+    l.logger.logValues(10, batch({{A, 2}})); // B absent, never finite
+    l.logger.logValues(20, batch({{C, 5}})); // A absent, C new
+    l.logger.logValues(30, batch({{A, NaN}, {C, 6}})); // A NaN keeps its last value
 
     const DataLogFile::Content content = saved(l.logger);
     QCOMPARE(content.ids, (QList<quint32>{A.raw(), B.raw(), C.raw()}));
     const QList<QList<float>> expectedRaw{{1, 2, 2, NaN}, {Inf, NaN, NaN, NaN}, {NaN, NaN, 5, 6}};
     for (int c = 0; c < 3; ++c) {
         for (int k = 0; k < 4; ++k)
-            QVERIFY2(sameFloat(content.raw[c][k], expectedRaw[c][k]), qPrintable(QStringLiteral("%1/%2").arg(c).arg(k)));
+            QVERIFY2(sameFloat(content.raw[c][k], expectedRaw[c][k]),
+                     qPrintable(QStringLiteral("%1/%2").arg(c).arg(k)));
     }
 
     // Filtered: the NaN of A and C's early slots are skipped by queries.

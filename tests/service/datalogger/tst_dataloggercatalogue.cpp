@@ -25,7 +25,7 @@ namespace {
 
 constexpr quint32 kVersion = 1u << 24;
 const KorvanId kFiltered(kVersion | 101); // 10 Hz low-pass, no unit
-const KorvanId kTemp(kVersion | 102);     // °C shown as °F
+const KorvanId kTemp(kVersion | 102); // °C shown as °F
 
 QStringList prefsTables()
 {

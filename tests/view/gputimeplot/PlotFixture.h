@@ -21,7 +21,8 @@ struct PlotFixture
     }
 
     // One batch every stepMs from firstMs to lastMs, both included.
-    void log(qint64 firstMs, qint64 lastMs, qint64 stepMs, std::initializer_list<std::pair<KorvanId::Raw, Value>> channels)
+    void log(qint64 firstMs, qint64 lastMs, qint64 stepMs,
+             std::initializer_list<std::pair<KorvanId::Raw, Value>> channels)
     {
         for (qint64 t = firstMs; t <= lastMs; t += stepMs) {
             DataLogger::Batch batch;

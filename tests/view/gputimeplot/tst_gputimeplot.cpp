@@ -91,8 +91,8 @@ private slots:
     void gridAndSlotColours()
     {
         PlotFixture data;
-        data.log(0, 10000, 100, {{kA, PlotFixture::constant(25)}, {kB, PlotFixture::constant(35)},
-                                 {kC, PlotFixture::constant(65)}});
+        data.log(0, 10000, 100,
+                 {{kA, PlotFixture::constant(25)}, {kB, PlotFixture::constant(35)}, {kC, PlotFixture::constant(65)}});
         QCOMPARE(data.presenter.windowTotalTimeMs(), 10000.0);
         m_plot->set_backgroundColor(kBackground);
         m_plot->set_plottedIds({0, kA, kB, kC});

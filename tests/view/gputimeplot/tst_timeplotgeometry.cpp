@@ -128,10 +128,11 @@ private slots:
         buildVertices(out, horizontal, vertical, traces, cursor, 0x808080FF);
 
         const std::vector<Vertex> expected{
-            {0, 1, 0x808080FF}, {2, 1, 0x808080FF}, {2, 1, 0},                      // grid, closed
-            {-5, 10, 0}, {-5, 10, 0xFF0000FF}, {-4, 11, 0xFF0000FF}, {-4, 11, 0},  // first trace
-            {-3, 12, 0}, {-3, 12, 0x0000FFFF}, {-3, 12, 0},                        // empty trace skipped
-            {-2, 20, 0}, {-2, 20, kCursorColor}, {-2, 0, kCursorColor},             // cursor, left open
+            {0, 1, 0x808080FF}, {2, 1, 0x808080FF},     {2, 1, 0}, // grid, closed
+            {-5, 10, 0},        {-5, 10, 0xFF0000FF},   {-4, 11, 0xFF0000FF},
+            {-4, 11, 0}, // first trace
+            {-3, 12, 0},        {-3, 12, 0x0000FFFF},   {-3, 12, 0}, // empty trace skipped
+            {-2, 20, 0},        {-2, 20, kCursorColor}, {-2, 0, kCursorColor}, // cursor, left open
         };
         QCOMPARE(out.size(), expected.size());
         for (std::size_t i = 0; i < out.size(); ++i) {

@@ -41,45 +41,57 @@ template <typename T>
 
 } // namespace kv
 
-#define KV_PROPERTY(Type, name, init)                                                  \
-    Q_PROPERTY(Type name READ name WRITE set_##name NOTIFY name##Changed)               \
-public:                                                                                 \
-    [[nodiscard]] Type name() const { return m_##name; }                                \
-    Q_SIGNAL void name##Changed(Type name);                                             \
-    Q_SLOT bool set_##name(Type name)                                                   \
-    {                                                                                   \
-        if (!kv::assignIfChanged(m_##name, name))                                       \
-            return false;                                                               \
-        emit name##Changed(m_##name);                                                 \
-        return true;                                                                    \
-    }                                                                                   \
-                                                                                        \
-private:                                                                                \
+#define KV_PROPERTY(Type, name, init)                                     \
+    Q_PROPERTY(Type name READ name WRITE set_##name NOTIFY name##Changed) \
+public:                                                                   \
+    [[nodiscard]] Type name() const                                       \
+    {                                                                     \
+        return m_##name;                                                  \
+    }                                                                     \
+    Q_SIGNAL void name##Changed(Type name);                               \
+    Q_SLOT bool set_##name(Type name)                                     \
+    {                                                                     \
+        if (!kv::assignIfChanged(m_##name, name))                         \
+            return false;                                                 \
+        emit name##Changed(m_##name);                                     \
+        return true;                                                      \
+    }                                                                     \
+                                                                          \
+private:                                                                  \
     Type m_##name = init;
 
-#define KV_READONLY_PROPERTY(Type, name, init)                                          \
-    Q_PROPERTY(Type name READ name NOTIFY name##Changed)                                \
-public:                                                                                 \
-    [[nodiscard]] Type name() const { return m_##name; }                                \
-    Q_SIGNAL void name##Changed(Type name);                                             \
-                                                                                        \
-private:                                                                                \
-    bool set_##name(Type name)                                                          \
-    {                                                                                   \
-        if (!kv::assignIfChanged(m_##name, name))                                       \
-            return false;                                                               \
-        emit name##Changed(m_##name);                                                 \
-        return true;                                                                    \
-    }                                                                                   \
+#define KV_READONLY_PROPERTY(Type, name, init)           \
+    Q_PROPERTY(Type name READ name NOTIFY name##Changed) \
+public:                                                  \
+    [[nodiscard]] Type name() const                      \
+    {                                                    \
+        return m_##name;                                 \
+    }                                                    \
+    Q_SIGNAL void name##Changed(Type name);              \
+                                                         \
+private:                                                 \
+    bool set_##name(Type name)                           \
+    {                                                    \
+        if (!kv::assignIfChanged(m_##name, name))        \
+            return false;                                \
+        emit name##Changed(m_##name);                    \
+        return true;                                     \
+    }                                                    \
     Type m_##name = init;
 
 // Value types (Q_GADGET): read-write, no notify signal, setters assign without
 // comparing and return nothing; QML may call them.
-#define KV_GADGET_PROPERTY(Type, name, init)                                            \
-    Q_PROPERTY(Type name READ name WRITE set_##name)                                    \
-public:                                                                                 \
-    [[nodiscard]] Type name() const { return m_##name; }                                \
-    Q_INVOKABLE void set_##name(Type name) { m_##name = name; }                         \
-                                                                                        \
-private:                                                                                \
+#define KV_GADGET_PROPERTY(Type, name, init)         \
+    Q_PROPERTY(Type name READ name WRITE set_##name) \
+public:                                              \
+    [[nodiscard]] Type name() const                  \
+    {                                                \
+        return m_##name;                             \
+    }                                                \
+    Q_INVOKABLE void set_##name(Type name)           \
+    {                                                \
+        m_##name = name;                             \
+    }                                                \
+                                                     \
+private:                                             \
     Type m_##name = init;

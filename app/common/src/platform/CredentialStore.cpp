@@ -93,7 +93,8 @@ private:
     // (a prompt nobody answers), and it then calls the job: one still running
     // when the wait ends is left to delete itself once it finishes.
     template <typename Job>
-    struct Pending {
+    struct Pending
+    {
         explicit Pending(const QString& service) : job(new Job(service)) {}
         ~Pending()
         {
@@ -130,8 +131,7 @@ private:
         if (m_unavailable)
             return;
         m_unavailable = true;
-        qInfo() << "Protected credential store unavailable, passwords are kept for this session only:"
-                << reason;
+        qInfo() << "Protected credential store unavailable, passwords are kept for this session only:" << reason;
     }
 
     QString m_service;
@@ -148,9 +148,8 @@ std::unique_ptr<CredentialStore> createSystemCredentialStore(const QString& serv
 
 CredentialStore& systemCredentialStore()
 {
-    static const std::unique_ptr<CredentialStore> store =
-        createSystemCredentialStore(QCoreApplication::organizationName() + QLatin1Char('/')
-                                    + QCoreApplication::applicationName());
+    static const std::unique_ptr<CredentialStore> store = createSystemCredentialStore(
+        QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName());
     return *store;
 }
 

@@ -5,8 +5,7 @@
 ChannelFilter::ChannelFilter(ChannelManager* channelManager, QObject* parent)
     : QObject(parent)
     , m_channelManager(channelManager)
-{
-}
+{}
 
 double ChannelFilter::filter(KorvanId id, quint64 nowMs, double value, double rcSeconds)
 {

@@ -6,9 +6,7 @@
 #include <windows.h>
 #endif
 
-KvQuickView::KvQuickView(QWindow* parent)
-    : QQuickView(parent)
-    , m_visibilityHistory(2)
+KvQuickView::KvQuickView(QWindow* parent) : QQuickView(parent), m_visibilityHistory(2)
 {
     // The scene draws its own title bar; on Linux the window is frameless so
     // that bar stands alone.

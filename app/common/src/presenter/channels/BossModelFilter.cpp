@@ -19,16 +19,14 @@ bool startsWithInsensitive(const QString& text, const QString& prefix)
 
 } // namespace
 
-BossModelFilter::BossModelFilter(QObject* parent)
-    : QSortFilterProxyModel(parent)
+BossModelFilter::BossModelFilter(QObject* parent) : QSortFilterProxyModel(parent)
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(m_filterDelayMs);
     connect(&m_debounce, &QTimer::timeout, this, &BossModelFilter::invalidate);
 
     connect(this, &BossModelFilter::patternChanged, this, &BossModelFilter::onPatternChanged);
-    connect(this, &BossModelFilter::filterDelayMsChanged, this,
-            [this](int ms) { m_debounce.setInterval(ms); });
+    connect(this, &BossModelFilter::filterDelayMsChanged, this, [this](int ms) { m_debounce.setInterval(ms); });
     connect(this, &BossModelFilter::removedIdsChanged, this, [this] { invalidateFilter(); });
     connect(this, &BossModelFilter::idRoleNameChanged, this, [this](const QString& name) {
         m_idRole = resolveRole(roleNames(), name, -1);

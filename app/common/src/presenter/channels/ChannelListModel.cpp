@@ -2,10 +2,8 @@
 
 #include "presenter/channels/ChannelRoles.h"
 
-ChannelListModel::ChannelListModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
+ChannelListModel::ChannelListModel(QObject* parent) : QAbstractListModel(parent)
+{}
 
 void ChannelListModel::setChannels(const QList<ChannelDefinition>* channels)
 {

@@ -2,10 +2,8 @@
 
 #include "presenter/channels/ChannelRoles.h"
 
-ChannelOnlyFilter::ChannelOnlyFilter(QObject* parent)
-    : QSortFilterProxyModel(parent)
-{
-}
+ChannelOnlyFilter::ChannelOnlyFilter(QObject* parent) : QSortFilterProxyModel(parent)
+{}
 
 bool ChannelOnlyFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {

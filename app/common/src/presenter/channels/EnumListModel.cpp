@@ -3,21 +3,18 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-EnumListModel::EnumListModel(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
+EnumListModel::EnumListModel(QObject* parent) : QAbstractListModel(parent)
+{}
 
-void EnumListModel::setEnums(const QMap<uint, QMap<int, QString>>& values,
-                             const QMap<uint, QString>& names,
+void EnumListModel::setEnums(const QMap<uint, QMap<int, QString>>& values, const QMap<uint, QString>& names,
                              const QMap<uint, QMap<int, QString>>& shortNames)
 {
     beginResetModel();
     m_entries.clear();
     m_entries.reserve(values.size());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        m_entries.append({it.key(), names.value(it.key(), QString::number(it.key())), it.value(),
-                          shortNames.value(it.key())});
+        m_entries.append(
+            {it.key(), names.value(it.key(), QString::number(it.key())), it.value(), shortNames.value(it.key())});
     }
     endResetModel();
 }
@@ -41,10 +38,8 @@ QVariant EnumListModel::data(const QModelIndex& index, int role) const
     const Entry& e = m_entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case EnumNameRole:
-        return e.name;
-    case EnumIdRole:
-        return e.id;
+    case EnumNameRole: return e.name;
+    case EnumIdRole: return e.id;
     case ValuesRole: {
         QVariantList list;
         list.reserve(e.values.size());
@@ -55,15 +50,11 @@ QVariant EnumListModel::data(const QModelIndex& index, int role) const
         }
         return list;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> EnumListModel::roleNames() const
 {
-    return {{Qt::DisplayRole, "display"},
-            {EnumIdRole, "enumId"},
-            {ValuesRole, "values"},
-            {EnumNameRole, "enumName"}};
+    return {{Qt::DisplayRole, "display"}, {EnumIdRole, "enumId"}, {ValuesRole, "values"}, {EnumNameRole, "enumName"}};
 }

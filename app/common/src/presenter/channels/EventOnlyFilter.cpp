@@ -2,10 +2,8 @@
 
 #include "presenter/channels/ChannelRoles.h"
 
-EventOnlyFilter::EventOnlyFilter(QObject* parent)
-    : QSortFilterProxyModel(parent)
-{
-}
+EventOnlyFilter::EventOnlyFilter(QObject* parent) : QSortFilterProxyModel(parent)
+{}
 
 bool EventOnlyFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {

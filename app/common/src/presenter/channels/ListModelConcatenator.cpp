@@ -1,9 +1,7 @@
 #include "presenter/channels/ListModelConcatenator.h"
 
-ListModelConcatenator::ListModelConcatenator(QObject* parent)
-    : QConcatenateTablesProxyModel(parent)
-{
-}
+ListModelConcatenator::ListModelConcatenator(QObject* parent) : QConcatenateTablesProxyModel(parent)
+{}
 
 QHash<int, QByteArray> ListModelConcatenator::roleNames() const
 {

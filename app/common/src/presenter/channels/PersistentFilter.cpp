@@ -2,10 +2,8 @@
 
 #include "presenter/channels/ChannelRoles.h"
 
-PersistentFilter::PersistentFilter(QObject* parent)
-    : QSortFilterProxyModel(parent)
-{
-}
+PersistentFilter::PersistentFilter(QObject* parent) : QSortFilterProxyModel(parent)
+{}
 
 bool PersistentFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {

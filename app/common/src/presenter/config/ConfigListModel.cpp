@@ -20,22 +20,22 @@ bool leafHasNoIndex(const QString& path)
 }
 } // namespace
 
-ConfigListModel::ConfigListModel(QObject* parent)
-    : QAbstractListModel(parent)
+ConfigListModel::ConfigListModel(QObject* parent) : QAbstractListModel(parent)
 {
     connect(this, &ConfigListModel::pathChanged, this, &ConfigListModel::resolvePath);
 }
 
 void ConfigListModel::set_root(ConfigRoot* root)
 {
-    ConfigRoot::bindModel(this, m_root, root, {
-        .rebind = &ConfigListModel::resolvePath,
-        .dataChanged = &ConfigListModel::rootDataChanged,
-        .endInsertRows = &ConfigListModel::rootEndInsertRows,
-        .endRemoveRows = &ConfigListModel::rootEndRemoveRows,
-        .beginInsertRows = &ConfigListModel::rootBeginInsertRows,
-        .beginRemoveRows = &ConfigListModel::rootBeginRemoveRows,
-    });
+    ConfigRoot::bindModel(this, m_root, root,
+                          {
+                              .rebind = &ConfigListModel::resolvePath,
+                              .dataChanged = &ConfigListModel::rootDataChanged,
+                              .endInsertRows = &ConfigListModel::rootEndInsertRows,
+                              .endRemoveRows = &ConfigListModel::rootEndRemoveRows,
+                              .beginInsertRows = &ConfigListModel::rootBeginInsertRows,
+                              .beginRemoveRows = &ConfigListModel::rootBeginRemoveRows,
+                          });
 }
 
 void ConfigListModel::resolvePath()
@@ -51,7 +51,8 @@ void ConfigListModel::resolvePath()
         if (gp::Message* parent = pr::resolve(m_root->mountedMessage(), split.parent)) {
             m_message = parent;
             m_reflection = parent->GetReflection();
-            m_field = split.leaf.isEmpty() ? nullptr : parent->GetDescriptor()->FindFieldByName(split.leaf.toStdString());
+            m_field =
+                split.leaf.isEmpty() ? nullptr : parent->GetDescriptor()->FindFieldByName(split.leaf.toStdString());
         }
     }
     buildRoleNames();

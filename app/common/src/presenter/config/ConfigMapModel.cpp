@@ -13,8 +13,7 @@ namespace gp = google::protobuf;
 namespace pr = protobufreflection;
 using FD = gp::FieldDescriptor;
 
-ConfigMapModel::ConfigMapModel(QObject* parent)
-    : QObject(parent)
+ConfigMapModel::ConfigMapModel(QObject* parent) : QObject(parent)
 {
     connect(this, &ConfigMapModel::pathChanged, this, &ConfigMapModel::resolvePath);
     connect(this, &ConfigMapModel::keyChanged, this, &ConfigMapModel::resolvePath);
@@ -24,14 +23,15 @@ ConfigMapModel::ConfigMapModel(QObject* parent)
 
 void ConfigMapModel::set_root(ConfigRoot* root)
 {
-    ConfigRoot::bindModel(this, m_root, root, {
-        .rebind = &ConfigMapModel::resolvePath,
-        .dataChanged = &ConfigMapModel::rootDataChanged,
-        .endInsertRows = &ConfigMapModel::rootEndInsertRows,
-        .endRemoveRows = &ConfigMapModel::rootEndRemoveRows,
-        .beginInsertRows = &ConfigMapModel::rootBeginInsertRows,
-        .beginRemoveRows = &ConfigMapModel::rootBeginRemoveRows,
-    });
+    ConfigRoot::bindModel(this, m_root, root,
+                          {
+                              .rebind = &ConfigMapModel::resolvePath,
+                              .dataChanged = &ConfigMapModel::rootDataChanged,
+                              .endInsertRows = &ConfigMapModel::rootEndInsertRows,
+                              .endRemoveRows = &ConfigMapModel::rootEndRemoveRows,
+                              .beginInsertRows = &ConfigMapModel::rootBeginInsertRows,
+                              .beginRemoveRows = &ConfigMapModel::rootBeginRemoveRows,
+                          });
 }
 
 void ConfigMapModel::resolvePath()
@@ -42,9 +42,8 @@ void ConfigMapModel::resolvePath()
     }
     const pr::PathSplit split = pr::splitLeaf(m_path);
     gp::Message* parent = pr::resolve(m_root->mountedMessage(), split.parent);
-    const FD* field = parent && !split.leaf.isEmpty()
-        ? parent->GetDescriptor()->FindFieldByName(split.leaf.toStdString())
-        : nullptr;
+    const FD* field =
+        parent && !split.leaf.isEmpty() ? parent->GetDescriptor()->FindFieldByName(split.leaf.toStdString()) : nullptr;
     if (!field) {
         clearBinding();
         return;
@@ -126,8 +125,10 @@ void ConfigMapModel::followChange(const QString& path)
         resolvePath();
 }
 
-void ConfigMapModel::rootBeginInsertRows(QString, int, int) {}
-void ConfigMapModel::rootBeginRemoveRows(QString, int, int) {}
+void ConfigMapModel::rootBeginInsertRows(QString, int, int)
+{}
+void ConfigMapModel::rootBeginRemoveRows(QString, int, int)
+{}
 
 void ConfigMapModel::rootEndInsertRows(QString path)
 {

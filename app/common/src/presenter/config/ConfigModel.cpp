@@ -13,20 +13,20 @@ namespace gp = google::protobuf;
 namespace pr = protobufreflection;
 using FD = gp::FieldDescriptor;
 
-ConfigModel::ConfigModel(QObject* parent)
-    : QObject(parent)
+ConfigModel::ConfigModel(QObject* parent) : QObject(parent)
 {
     connect(this, &ConfigModel::pathChanged, this, &ConfigModel::rebind);
 }
 
 void ConfigModel::set_root(ConfigRoot* root)
 {
-    ConfigRoot::bindModel(this, m_root, root, {
-        .rebind = &ConfigModel::rebind,
-        .dataChanged = &ConfigModel::rootDataChanged,
-        .endInsertRows = &ConfigModel::rootEndInsertRows,
-        .endRemoveRows = &ConfigModel::rootEndRemoveRows,
-    });
+    ConfigRoot::bindModel(this, m_root, root,
+                          {
+                              .rebind = &ConfigModel::rebind,
+                              .dataChanged = &ConfigModel::rootDataChanged,
+                              .endInsertRows = &ConfigModel::rootEndInsertRows,
+                              .endRemoveRows = &ConfigModel::rootEndRemoveRows,
+                          });
 }
 
 void ConfigModel::rebind()

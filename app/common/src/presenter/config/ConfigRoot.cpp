@@ -8,8 +8,7 @@ ConfigRoot::ConfigRoot(ConfigTypes::ConfigType type, QString packageName,
     , m_packageName(std::move(packageName))
     , m_enumAnchor(enumAnchor)
     , m_type(type)
-{
-}
+{}
 
 google::protobuf::Message* ConfigRoot::mountedMessage() const
 {

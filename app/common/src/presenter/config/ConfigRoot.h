@@ -37,8 +37,8 @@ class ConfigRoot : public QObject
     Q_PROPERTY(google::protobuf::Message* message READ message NOTIFY messageChanged)
 
 public:
-    ConfigRoot(ConfigTypes::ConfigType type, QString packageName,
-               const google::protobuf::EnumDescriptor* enumAnchor, QObject* parent);
+    ConfigRoot(ConfigTypes::ConfigType type, QString packageName, const google::protobuf::EnumDescriptor* enumAnchor,
+               QObject* parent);
 
     [[nodiscard]] google::protobuf::Message* message() const { return m_message.get(); }
     // The document; asserts that one is mounted.

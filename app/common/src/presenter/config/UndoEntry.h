@@ -15,6 +15,8 @@ struct UndoEntry
     ConfigTypes::ConfigType type = ConfigTypes::Function;
     bool groupMarker = false;
 
-    [[nodiscard]] static UndoEntry marker() { return {QString(), QVariant(), ConfigurationCommand::None,
-                                                      ConfigTypes::Function, true}; }
+    [[nodiscard]] static UndoEntry marker()
+    {
+        return {QString(), QVariant(), ConfigurationCommand::None, ConfigTypes::Function, true};
+    }
 };

@@ -26,8 +26,7 @@ int followingWindowOffsetMs(double windowMs)
 
 } // namespace
 
-DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerCommon* channelManager,
-                                         QObject* parent)
+DataLoggerPresenter::DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerCommon* channelManager, QObject* parent)
     : PlotDataSource(parent)
     , m_dataLogger(dataLogger)
     , m_channelManager(channelManager)
@@ -263,9 +262,11 @@ void DataLoggerPresenter::setCursorFromTimeValue(DataIndex, double time)
     emit updated(UPDATE_CURSOR);
 }
 
-void DataLoggerPresenter::setCursorFromValue(DataIndex, KorvanId::Raw, double) {}
+void DataLoggerPresenter::setCursorFromValue(DataIndex, KorvanId::Raw, double)
+{}
 
-void DataLoggerPresenter::offsetCursorLogPosition(DataIndex, KorvanId::Raw, int) {}
+void DataLoggerPresenter::offsetCursorLogPosition(DataIndex, KorvanId::Raw, int)
+{}
 
 void DataLoggerPresenter::getTimeSeries(DataIndex index, KorvanId::Raw id, PlotSeriesData& out) const
 {
@@ -279,8 +280,7 @@ void DataLoggerPresenter::getTimeSeries(DataIndex index, KorvanId::Raw id, PlotS
         m_dataLogger->getSeriesInWindow(KorvanId(id), start, end, 1000, out.y, true);
 }
 
-void DataLoggerPresenter::getXYSeries(DataIndex index, KorvanId::Raw xId, KorvanId::Raw yId,
-                                      PlotSeriesData& out) const
+void DataLoggerPresenter::getXYSeries(DataIndex index, KorvanId::Raw xId, KorvanId::Raw yId, PlotSeriesData& out) const
 {
     if (index != INDEX_REALTIME_FIXED_WINDOW)
         return;
@@ -291,8 +291,7 @@ void DataLoggerPresenter::getXYSeries(DataIndex index, KorvanId::Raw xId, Korvan
     const bool following = followNewData() && !m_windowStartPinned && !m_windowEndPinned;
     if (following || windowTotalTimeMs() != 0.0)
         m_dataLogger->getXYSeriesInWindow(KorvanId(xId), KorvanId(yId), start, end, out.x, out.y,
-                                          following ? DataLogger::Order::NewestFirst
-                                                    : DataLogger::Order::OldestFirst);
+                                          following ? DataLogger::Order::NewestFirst : DataLogger::Order::OldestFirst);
 }
 
 ValueRange DataLoggerPresenter::getValueRange(DataIndex index, KorvanId::Raw id) const

@@ -2,10 +2,8 @@
 
 #include "core/PropertyMacros.h"
 
-PlotDataSource::PlotDataSource(QObject* parent)
-    : QObject(parent)
-{
-}
+PlotDataSource::PlotDataSource(QObject* parent) : QObject(parent)
+{}
 
 PlotDataSource::TraceColors PlotDataSource::getTraceColors(DataIndex) const
 {

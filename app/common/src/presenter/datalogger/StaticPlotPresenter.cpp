@@ -1,11 +1,10 @@
 #include "presenter/datalogger/StaticPlotPresenter.h"
 
-StaticPlotPresenter::StaticPlotPresenter(QObject* parent)
-    : PlotDataSource(parent)
-{
-}
+StaticPlotPresenter::StaticPlotPresenter(QObject* parent) : PlotDataSource(parent)
+{}
 
-void StaticPlotPresenter::getTimeSeries(DataIndex, KorvanId::Raw, PlotSeriesData&) const {}
+void StaticPlotPresenter::getTimeSeries(DataIndex, KorvanId::Raw, PlotSeriesData&) const
+{}
 
 void StaticPlotPresenter::getXYSeries(DataIndex, KorvanId::Raw, KorvanId::Raw, PlotSeriesData& out) const
 {
@@ -44,11 +43,14 @@ PlotDataSource::DataIndexFlags StaticPlotPresenter::availableDataIndexes() const
     return flags;
 }
 
-void StaticPlotPresenter::setCursorFromTimeValue(DataIndex, double) {}
+void StaticPlotPresenter::setCursorFromTimeValue(DataIndex, double)
+{}
 
-void StaticPlotPresenter::setCursorFromValue(DataIndex, KorvanId::Raw, double) {}
+void StaticPlotPresenter::setCursorFromValue(DataIndex, KorvanId::Raw, double)
+{}
 
-void StaticPlotPresenter::offsetCursorLogPosition(DataIndex, KorvanId::Raw, int) {}
+void StaticPlotPresenter::offsetCursorLogPosition(DataIndex, KorvanId::Raw, int)
+{}
 
 QString StaticPlotPresenter::channelName(KorvanId::Raw) const
 {

@@ -3,8 +3,7 @@
 #include "platform/Clock.h"
 #include "core/InternalCheck.h"
 
-ChannelStatusAging::ChannelStatusAging(const Clock* clock)
-    : m_clock(clock)
+ChannelStatusAging::ChannelStatusAging(const Clock* clock) : m_clock(clock)
 {
     KV_CHECK(m_clock);
 }

@@ -16,8 +16,9 @@ LiveDataListModel::LiveDataListModel(ChannelManager* channelManager, QObject* pa
     registerLiveValueListAlias();
     m_statusTimer.setInterval(RealtimeChannelData::ScanIntervalMs);
     connect(&m_statusTimer, &QTimer::timeout, this, &LiveDataListModel::scanChannelStatus);
-    connect(m_channelManager, &ChannelManagerCommon::channelPropertiesChanged, this,
-            [this] { emitRowsChanged({NameRole, UnitsRole}); });
+    connect(m_channelManager, &ChannelManagerCommon::channelPropertiesChanged, this, [this] {
+        emitRowsChanged({NameRole, UnitsRole});
+    });
     connect(m_channelManager, &ChannelManagerCommon::channelUnitsChanged, this, [this](KorvanId id) {
         for (int row = 0; row < m_rows.size(); ++row) {
             if (m_rows.at(row) == id)
@@ -37,27 +38,24 @@ QVariant LiveDataListModel::data(const QModelIndex& index, int role) const
         return {};
     const KorvanId id = m_rows.at(index.row());
     switch (role) {
-    case NameRole:
-        return m_channelManager->name(id.raw());
-    case ValueRole:
-        return m_channelManager->displayValue(id.raw(), m_values.value(id), true);
-    case UnitsRole:
-        return m_channelManager->units(id.raw());
-    case ChannelIdRole:
-        return static_cast<uint>(id.raw());
-    case AccessLevelRole:
-        return static_cast<int>(m_channelManager->accessLevel(id.raw()));
-    case StatusRole:
-        return static_cast<int>(statusAt(id, m_aging.now()));
-    default:
-        return {};
+    case NameRole: return m_channelManager->name(id.raw());
+    case ValueRole: return m_channelManager->displayValue(id.raw(), m_values.value(id), true);
+    case UnitsRole: return m_channelManager->units(id.raw());
+    case ChannelIdRole: return static_cast<uint>(id.raw());
+    case AccessLevelRole: return static_cast<int>(m_channelManager->accessLevel(id.raw()));
+    case StatusRole: return static_cast<int>(statusAt(id, m_aging.now()));
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> LiveDataListModel::roleNames() const
 {
-    return {{NameRole, "name"},         {ValueRole, "value"},   {UnitsRole, "units"},
-            {ChannelIdRole, "channelID"}, {AccessLevelRole, "accessLevel"}, {StatusRole, "status"}};
+    return {{NameRole, "name"},
+            {ValueRole, "value"},
+            {UnitsRole, "units"},
+            {ChannelIdRole, "channelID"},
+            {AccessLevelRole, "accessLevel"},
+            {StatusRole, "status"}};
 }
 
 RealtimeChannelData::ChannelStatus LiveDataListModel::statusAt(KorvanId id, qint64 now) const

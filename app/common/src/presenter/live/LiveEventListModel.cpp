@@ -26,14 +26,10 @@ QVariant LiveEventListModel::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = m_rows.at(index.row());
     switch (role) {
-    case NameRole:
-        return m_channelManager->name(row.id.raw());
-    case ChannelIdRole:
-        return static_cast<uint>(row.id.raw());
-    case TimeStampRole:
-        return row.timeStampMs;
-    default:
-        return {};
+    case NameRole: return m_channelManager->name(row.id.raw());
+    case ChannelIdRole: return static_cast<uint>(row.id.raw());
+    case TimeStampRole: return row.timeStampMs;
+    default: return {};
     }
 }
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-void LiveValueDispatcher::updateLiveValues(qulonglong monotonicTimestampMs,
-                                           QList<std::pair<KorvanId, QVariant>> values)
+void LiveValueDispatcher::updateLiveValues(qulonglong monotonicTimestampMs, QList<std::pair<KorvanId, QVariant>> values)
 {
     const auto isEvent = [](const std::pair<KorvanId, QVariant>& pair) { return pair.first.event(); };
 

@@ -2,8 +2,7 @@
 
 #include "service/channels/ChannelManager.h"
 
-RealtimeChannelValueModel::RealtimeChannelValueModel(QObject* parent)
-    : QObject(parent)
+RealtimeChannelValueModel::RealtimeChannelValueModel(QObject* parent) : QObject(parent)
 {
     connect(this, &RealtimeChannelValueModel::realTimeDataSourceChanged, this,
             &RealtimeChannelValueModel::onSourceChanged, Qt::DirectConnection);

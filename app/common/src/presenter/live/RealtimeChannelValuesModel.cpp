@@ -1,7 +1,6 @@
 #include "RealtimeChannelValuesModel.h"
 
-RealtimeChannelValuesModel::RealtimeChannelValuesModel(RealtimeChannelData* store, QObject* parent)
-    : QObject(parent)
+RealtimeChannelValuesModel::RealtimeChannelValuesModel(RealtimeChannelData* store, QObject* parent) : QObject(parent)
 {
     Q_UNUSED(store);
     m_channelValues = new QQmlPropertyMap(this);

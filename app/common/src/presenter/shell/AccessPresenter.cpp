@@ -6,10 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-
-AccessPresenter::AccessPresenter(QObject* parent, const Clock* clock)
-    : QObject(parent)
-    , m_clock(clock)
+AccessPresenter::AccessPresenter(QObject* parent, const Clock* clock) : QObject(parent), m_clock(clock)
 {
     // Known by name to queued connections and QML, which call with numbers.
     qRegisterMetaType<AccessLevel::Level>("AccessLevel::Level");
@@ -24,8 +21,8 @@ QString AccessPresenter::accessPrefix(const QDate& date)
     unsigned int length = 0;
     HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char*>(day.constData()),
          std::size_t(day.size()), digest, &length);
-    const quint32 word = (quint32(digest[0]) << 24) | (quint32(digest[1]) << 16) | (quint32(digest[2]) << 8)
-        | quint32(digest[3]);
+    const quint32 word =
+        (quint32(digest[0]) << 24) | (quint32(digest[1]) << 16) | (quint32(digest[2]) << 8) | quint32(digest[3]);
     return QStringLiteral("%1").arg(word % 10000, 4, 10, QLatin1Char('0'));
 }
 

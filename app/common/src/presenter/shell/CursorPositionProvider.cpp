@@ -2,10 +2,8 @@
 
 #include <QCursor>
 
-CursorPositionProvider::CursorPositionProvider(QObject* parent)
-    : QObject(parent)
-{
-}
+CursorPositionProvider::CursorPositionProvider(QObject* parent) : QObject(parent)
+{}
 
 QPointF CursorPositionProvider::cursorPos() const
 {

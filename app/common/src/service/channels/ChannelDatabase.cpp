@@ -11,10 +11,8 @@
 
 #include "service/channels/EnumParser.h"
 
-ChannelDatabase::ChannelDatabase(QString tablePrefix)
-    : m_tablePrefix(std::move(tablePrefix))
-{
-}
+ChannelDatabase::ChannelDatabase(QString tablePrefix) : m_tablePrefix(std::move(tablePrefix))
+{}
 
 bool ChannelDatabase::open(const QString& channelsFilePath, const QString& preferencesFilePath) const
 {
@@ -111,7 +109,8 @@ std::optional<QList<ChannelDefinition>> ChannelDatabase::readChannels(const QStr
     statement += QStringLiteral("%1.category, %1.quantity, %1.variable_name, %1.enumeration_text, "
                                 "prefs.units_override.units_id override_units_id, "
                                 "prefs.decimal_places_override.dec_places_offset dec_places_offset, ");
-    statement += (hasAccessLevel || translations) ? QStringLiteral("%1.access_level") : QStringLiteral("0 as access_level");
+    statement +=
+        (hasAccessLevel || translations) ? QStringLiteral("%1.access_level") : QStringLiteral("0 as access_level");
     statement += QStringLiteral(", prefs.lowpass_filter_override.lowpass_frequency_hz lowpass_frequency_override_hz"
                                 " from %1 LEFT JOIN prefs.units_override on %1.base_id = "
                                 "prefs.units_override.channel_base_id LEFT JOIN prefs.lowpass_filter_override on "

@@ -31,8 +31,8 @@ struct ChannelDefinition
     KorvanId id;
     QString name;
     QString abbreviation;
-    uint baseUnitsId = 0;     // unit the value is stored in
-    uint unitsId = 0;         // unit the value is shown in
+    uint baseUnitsId = 0; // unit the value is stored in
+    uint unitsId = 0; // unit the value is shown in
     uint overrideUnitsId = 0; // the user's units override, 0 for none
     QString baseUnits;
     QString units;
@@ -43,7 +43,7 @@ struct ChannelDefinition
     QString category;
     QString color;
     int baseDecPlaces = 0;
-    int decPlaces = 0;       // decimal places in the displayed unit
+    int decPlaces = 0; // decimal places in the displayed unit
     int decPlacesOffset = 0; // the user's offset on top of decPlaces
     double displayMin = 0.0;
     double displayMax = 100.0;

@@ -72,8 +72,7 @@ class ChannelManager : public ChannelManagerCommon
     KV_READONLY_PROPERTY(QString, sqlError, {})
 
 public:
-    explicit ChannelManager(QString tablePrefix = {}, QString locale = QStringLiteral("en"),
-                            QObject* parent = nullptr);
+    explicit ChannelManager(QString tablePrefix = {}, QString locale = QStringLiteral("en"), QObject* parent = nullptr);
     ~ChannelManager() override;
 
     // ChannelManagerCommon

@@ -69,8 +69,7 @@ bool EnumParser::isPairFormat(const QString& text)
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
     static const QRegularExpression pairs(
         QStringLiteral("^\\d+\\s*=\\s*[^;=]+(?:;\\s*\\d+\\s*=\\s*[^;=]+)*\\s*;?\\s*$"));
-    const QString normalised =
-        blankSeparators(text).split(whitespace, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    const QString normalised = blankSeparators(text).split(whitespace, Qt::SkipEmptyParts).join(QLatin1Char(' '));
     return pairs.match(normalised).hasMatch();
 }
 
@@ -87,8 +86,7 @@ EnumParser::Entries EnumParser::parseJson(const QString& text)
             continue;
         const QJsonObject o = element.toObject();
         Entry e{jsonInt(o.value(QLatin1String("value"))), o.value(QLatin1String("name")).toString(),
-                o.value(QLatin1String("description")).toString(),
-                o.value(QLatin1String("shortName")).toString()};
+                o.value(QLatin1String("description")).toString(), o.value(QLatin1String("shortName")).toString()};
         if (e.value >= 0 && !e.name.isEmpty())
             entries.push_back(std::move(e));
     }

@@ -13,8 +13,7 @@ SqliteFileReplacement::SqliteFileReplacement(QString targetPath, QStringList req
     , m_candidate(m_target + QStringLiteral(".new"))
     , m_requiredTables(std::move(requiredTables))
     , m_probes(std::move(probes))
-{
-}
+{}
 
 SqliteFileReplacement::~SqliteFileReplacement()
 {
@@ -26,8 +25,7 @@ bool SqliteFileReplacement::prepare(const QByteArray& data)
 {
     m_pending = true;
     QFile file(m_candidate);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()
-        || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size() || !file.flush()) {
         m_error = file.errorString();
         return false;
     }

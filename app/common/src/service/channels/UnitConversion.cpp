@@ -26,9 +26,9 @@ bool UnitConversion::loadUnits(QSqlDatabase db)
 bool UnitConversion::loadConversions(QSqlDatabase db)
 {
     QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral(
-            "select from_unit, to_unit, offset_pre_multiply, multiplier, offset_post_multiply, "
-            "precision_adjust from unit_conversions_all"))
+    if (!query.prepare(
+            QStringLiteral("select from_unit, to_unit, offset_pre_multiply, multiplier, offset_post_multiply, "
+                           "precision_adjust from unit_conversions_all"))
         || !query.exec()) {
         qInfo() << query.lastError().text();
         return false;
@@ -38,8 +38,8 @@ bool UnitConversion::loadConversions(QSqlDatabase db)
     while (query.next()) {
         const uint from = query.value(0).toUInt();
         const uint to = query.value(1).toUInt();
-        const ConversionValue c{query.value(2).toDouble(), query.value(4).toDouble(),
-                                query.value(3).toDouble(), query.value(5).toInt()};
+        const ConversionValue c{query.value(2).toDouble(), query.value(4).toDouble(), query.value(3).toDouble(),
+                                query.value(5).toInt()};
         // A zero factor would make every value 0 and cannot be undone: the
         // pair counts as having no conversion.
         if (c.multiplier == 0.0) {

@@ -43,10 +43,7 @@ public:
     void dump() const;
 
 private:
-    [[nodiscard]] static quint64 pairKey(uint from, uint to)
-    {
-        return (quint64(from) << 32) | quint64(to);
-    }
+    [[nodiscard]] static quint64 pairKey(uint from, uint to) { return (quint64(from) << 32) | quint64(to); }
     [[nodiscard]] const ConversionValue* find(uint from, uint to) const;
 
     QHash<uint, QString> m_units;

@@ -18,10 +18,9 @@ QByteArray package(const QByteArray& payload)
 {
     const std::int32_t bound = configcodec::packagedBufferBound(static_cast<std::uint32_t>(payload.size()));
     QByteArray out(bound, Qt::Uninitialized);
-    const std::int32_t length =
-        configcodec::packageBuffer(ConfigPackageKeys::current(), bytes(payload),
-                                   static_cast<std::uint32_t>(payload.size()),
-                                   reinterpret_cast<std::uint8_t*>(out.data()), static_cast<std::uint32_t>(bound));
+    const std::int32_t length = configcodec::packageBuffer(
+        ConfigPackageKeys::current(), bytes(payload), static_cast<std::uint32_t>(payload.size()),
+        reinterpret_cast<std::uint8_t*>(out.data()), static_cast<std::uint32_t>(bound));
     if (length <= 0)
         return {};
     out.truncate(length);

@@ -64,8 +64,8 @@ bool ctrCrypt(const std::uint8_t* key16, const std::uint8_t* iv16, std::uint8_t*
         && static_cast<std::uint32_t>(written + tail) == length;
 }
 
-void hmacSha256(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
-                std::uint32_t length, std::uint8_t* tag32)
+void hmacSha256(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data, std::uint32_t length,
+                std::uint8_t* tag32)
 {
     unsigned int tagLength = 0;
     static const std::uint8_t empty = 0;
@@ -90,8 +90,7 @@ std::int32_t packageBuffer(const Keys& keys, const std::uint8_t* payload, std::u
     static const char empty = 0;
     const std::uint32_t blockCapacity = capacity - kOverhead;
     const int n = LZ4_compress_default(payloadLength ? reinterpret_cast<const char*>(payload) : &empty,
-                                       reinterpret_cast<char*>(out + kFrontSize),
-                                       static_cast<int>(payloadLength),
+                                       reinterpret_cast<char*>(out + kFrontSize), static_cast<int>(payloadLength),
                                        static_cast<int>(std::min<std::uint32_t>(blockCapacity, 0x7fffffffu)));
     if (n <= 0)
         return kErrorCompress;

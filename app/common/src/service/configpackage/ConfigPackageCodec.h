@@ -26,12 +26,12 @@ inline constexpr int kIvSize = 16;
 inline constexpr std::uint32_t kMaxPlainLength = 256u * 1024u * 1024u;
 
 // Result codes besides the LZ4 ones.
-inline constexpr int kErrorCapacity = -1;   // output too small, or no package
+inline constexpr int kErrorCapacity = -1; // output too small, or no package
 inline constexpr int kErrorMagic = -1;
-inline constexpr int kErrorRandom = -2;     // no IV could be drawn
+inline constexpr int kErrorRandom = -2; // no IV could be drawn
 inline constexpr int kErrorCompress = -3;
 inline constexpr int kErrorCipher = -4;
-inline constexpr int kErrorLength = -5;     // plain length field out of range
+inline constexpr int kErrorLength = -5; // plain length field out of range
 
 struct Keys
 {
@@ -44,9 +44,8 @@ struct Keys
 
 // Writes a package of the payload; returns its length or a negative code.
 // `iv` is drawn from RAND_bytes when null.
-[[nodiscard]] std::int32_t packageBuffer(const Keys& keys, const std::uint8_t* payload,
-                                         std::uint32_t payloadLength, std::uint8_t* out,
-                                         std::uint32_t capacity, const std::uint8_t* iv = nullptr);
+[[nodiscard]] std::int32_t packageBuffer(const Keys& keys, const std::uint8_t* payload, std::uint32_t payloadLength,
+                                         std::uint8_t* out, std::uint32_t capacity, const std::uint8_t* iv = nullptr);
 
 // True when the last 32 bytes are the tag of all bytes before them (compared in
 // constant time); false for fewer than 57 bytes.
@@ -66,7 +65,7 @@ struct Keys
                             std::uint32_t length);
 
 // HMAC-SHA-256 of data under key.
-void hmacSha256(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data,
-                std::uint32_t length, std::uint8_t* tag32);
+void hmacSha256(const std::uint8_t* key, std::uint32_t keyLength, const std::uint8_t* data, std::uint32_t length,
+                std::uint8_t* tag32);
 
 } // namespace configcodec

@@ -13,7 +13,7 @@ class ConfigPackageKeys
 {
 public:
     static const QString cipherKeySetting; // "configPackage/cipherKey"
-    static const QString tagKeySetting;    // "configPackage/tagKey"
+    static const QString tagKeySetting; // "configPackage/tagKey"
 
     // The defaults: the only place where the key texts are written down.
     [[nodiscard]] static QString defaultCipherKey();

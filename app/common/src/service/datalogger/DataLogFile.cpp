@@ -108,7 +108,8 @@ bool DataLogFile::read(const QString& path, int maxChannels, Content& content, Q
         const auto channels = root.getChannels();
         const uint channelCount = std::min(channels.size(), uint(std::max(maxChannels, 0)));
         if (channelCount < channels.size())
-            qWarning() << "Data log file" << path << "holds" << channels.size() << "channels; keeping the first" << channelCount;
+            qWarning() << "Data log file" << path << "holds" << channels.size() << "channels; keeping the first"
+                       << channelCount;
         result.ids.resize(qsizetype(channelCount));
         result.raw.resize(qsizetype(channelCount));
         for (uint c = 0; c < channelCount; ++c) {

@@ -184,12 +184,12 @@ void DataStreams::publish(int tag, const Messages& messages, QList<std::pair<Kor
         for (const api::CANRxMsg& received : messages.can.msgs()) {
             const api::CANBusMsg& frame = received.msg();
             emit canMessageReceived(devicelink::textUpToNul(frame.device()), int(frame.id()),
-                                      devicelink::canData(frame));
+                                    devicelink::canData(frame));
         }
         break;
     case NotificationTag:
         emit notificationReceived(devicelink::notificationType(messages.notification),
-                                    devicelink::textUpToNul(messages.notification.message()));
+                                  devicelink::textUpToNul(messages.notification.message()));
         break;
     case SerialTag:
         if (m_serialReader)

@@ -33,8 +33,8 @@ void TimePlotFrame::synchronize(const TimePlotInputs& inputs, const DataLoggerPr
 
     buildVerticalGrid(m_verticalLines, presenter->timePerDivisionMs(), windowTotalTimeMs, range);
     buildHorizontalGrid(m_horizontalLines, windowTotalTimeMs, range);
-    buildCursorLine(m_cursorLine, presenter->followNewData(), presenter->cursorTimeMs(),
-                    presenter->windowEndTimeMs(), range);
+    buildCursorLine(m_cursorLine, presenter->followNewData(), presenter->cursorTimeMs(), presenter->windowEndTimeMs(),
+                    range);
 }
 
 const std::vector<Vertex>& TimePlotFrame::buildVertices()

@@ -16,8 +16,8 @@ qint32 truncateToInt32(double value)
 {
     if (std::isnan(value))
         return 0;
-    const double limited = std::clamp(value, double(std::numeric_limits<qint32>::min()),
-                                      double(std::numeric_limits<qint32>::max()));
+    const double limited =
+        std::clamp(value, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max()));
     return static_cast<qint32>(limited);
 }
 
@@ -45,8 +45,9 @@ void appendGroup(std::vector<Vertex>& out, std::size_t count, quint32 color, boo
 
 void appendLines(std::vector<Vertex>& out, const LineList& lines, quint32 color, bool closeTransparent)
 {
-    appendGroup(out, lines.size(), color, closeTransparent,
-                [&lines](std::size_t i) { return std::pair{lines[i].x, lines[i].y}; });
+    appendGroup(out, lines.size(), color, closeTransparent, [&lines](std::size_t i) {
+        return std::pair{lines[i].x, lines[i].y};
+    });
 }
 
 } // namespace
@@ -54,7 +55,7 @@ void appendLines(std::vector<Vertex>& out, const LineList& lines, quint32 color,
 quint32 packColor(const QColor& color)
 {
     return (quint32(color.red()) << 24) | (quint32(color.green()) << 16) | (quint32(color.blue()) << 8)
-           | quint32(color.alpha());
+        | quint32(color.alpha());
 }
 
 ValueSpan drawableValueRange(float low, float high)
@@ -110,8 +111,7 @@ void buildHorizontalGrid(LineList& out, double windowTotalTimeMs, ValueSpan rang
     }
 }
 
-void buildCursorLine(LineList& out, bool followNewData, double cursorTimeMs, double windowEndTimeMs,
-                     ValueSpan range)
+void buildCursorLine(LineList& out, bool followNewData, double cursorTimeMs, double windowEndTimeMs, ValueSpan range)
 {
     out.clear();
     if (followNewData)
@@ -130,8 +130,9 @@ void buildVertices(std::vector<Vertex>& out, const LineList& horizontal, const L
     for (const Trace& trace : traces) {
         // A trailing odd float is no whole pair and is left out.
         const float* pairs = trace.pairs.data();
-        appendGroup(out, trace.pairs.size() / 2, trace.color, true,
-                    [pairs](std::size_t i) { return std::pair{pairs[2 * i], pairs[2 * i + 1]}; });
+        appendGroup(out, trace.pairs.size() / 2, trace.color, true, [pairs](std::size_t i) {
+            return std::pair{pairs[2 * i], pairs[2 * i + 1]};
+        });
     }
     appendLines(out, cursor, kCursorColor, false);
 }

@@ -70,8 +70,7 @@ void buildVerticalGrid(LineList& out, double timePerDivisionMs, double windowTot
 // Nine lines at the value tenths, joined outside the time axis.
 void buildHorizontalGrid(LineList& out, double windowTotalTimeMs, ValueSpan range);
 // The cursor from the top to the bottom of the range; empty while following.
-void buildCursorLine(LineList& out, bool followNewData, double cursorTimeMs, double windowEndTimeMs,
-                     ValueSpan range);
+void buildCursorLine(LineList& out, bool followNewData, double cursorTimeMs, double windowEndTimeMs, ValueSpan range);
 
 // One line strip: horizontal grid, vertical grid, the traces, the cursor.
 // Groups are joined through transparent copies of their end vertices.
