@@ -6,11 +6,9 @@
 
 namespace sim {
 
-/*!
-    \brief A closed course to drive round: the centre line of a GeoJSON map's
-    "Track Outline" with its curvature and the fastest speed a driver takes at
-    each point (cornering, braking and accelerating within fixed limits).
-*/
+// \brief A closed course to drive round: the centre line of a GeoJSON map's
+// "Track Outline" with its curvature and the fastest speed a driver takes at
+// each point (cornering, braking and accelerating within fixed limits).
 class Course
 {
 public:

@@ -9,12 +9,10 @@ namespace sim {
 
 class DeviceService;
 
-/*!
-    \brief Feeds a DeviceService like a vehicle's device: the simulated
-    vehicle's values at the given rate, a few CAN frames of two buses whose
-    bytes move, a notification every few seconds and a serial console line
-    every second.
-*/
+// \brief Feeds a DeviceService like a vehicle's device: the simulated
+// vehicle's values at the given rate, a few CAN frames of two buses whose
+// bytes move, a notification every few seconds and a serial console line
+// every second.
 class DeviceFeed : public QObject
 {
     Q_OBJECT

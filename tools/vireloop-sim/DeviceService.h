@@ -16,17 +16,15 @@
 
 namespace sim {
 
-/*!
-    \brief A device of the device service on 127.0.0.1: its four data
-    streams deliver what publish() is given to every client subscribed at
-    that moment, and it keeps one preference file for download and upload.
-    Every other method answers UNIMPLEMENTED, as does the serial stream when
-    the device has no serial console.
-
-    Keepalive pings without data are allowed (every 100 ms at most, no
-    strikes), so clients that ping while idle keep their streams.
-    Thread-safe; the calls are served on gRPC's threads.
-*/
+// \brief A device of the device service on 127.0.0.1: its four data
+// streams deliver what publish() is given to every client subscribed at
+// that moment, and it keeps one preference file for download and upload.
+// Every other method answers UNIMPLEMENTED, as does the serial stream when
+// the device has no serial console.
+//
+// Keepalive pings without data are allowed (every 100 ms at most, no
+// strikes), so clients that ping while idle keep their streams.
+// Thread-safe; the calls are served on gRPC's threads.
 class DeviceService : public api::BackendServiceCommon::Service
 {
 public:

@@ -15,15 +15,13 @@ class QWebSocket;
 
 namespace sim {
 
-/*!
-    \brief A local telemetry service on 127.0.0.1: serves "/subscribe", checks
-    the "X-Service-Type" and "Authorization" headers (a wrong login gets HTTP
-    401) and streams api::TelemetryUpdate frames of simulated vehicle values
-    to every subscriber.
-
-    Used by the vireloop-sim tool and, in-process, by the tests, which also
-    send frames of their own and read back the last handshake.
-*/
+// \brief A local telemetry service on 127.0.0.1: serves "/subscribe", checks
+// the "X-Service-Type" and "Authorization" headers (a wrong login gets HTTP
+// 401) and streams api::TelemetryUpdate frames of simulated vehicle values
+// to every subscriber.
+//
+// Used by the vireloop-sim tool and, in-process, by the tests, which also
+// send frames of their own and read back the last handshake.
 class TelemetryService : public QObject
 {
     Q_OBJECT

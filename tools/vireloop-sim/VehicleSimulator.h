@@ -11,19 +11,17 @@ class TelemetryContent;
 
 namespace sim {
 
-/*!
-    \brief Values that move like a vehicle's driven round the shipped course
-    (Course::ring()): position, speed, steering, pedals, gear, engine speed,
-    torque, power and g-forces follow the road, temperatures and pressures
-    the engine; further channels up to the requested count are slow waves; a
-    few events fire now and then (a shift up or down, an over-rev warning).
-
-    The channels and events are those of the shipped channel database, the
-    modelled ones first; only counts above knownChannelCount() add ids that
-    it does not know.
-
-    Deterministic for a given seed.
-*/
+// \brief Values that move like a vehicle's driven round the shipped course
+// (Course::ring()): position, speed, steering, pedals, gear, engine speed,
+// torque, power and g-forces follow the road, temperatures and pressures
+// the engine; further channels up to the requested count are slow waves; a
+// few events fire now and then (a shift up or down, an over-rev warning).
+//
+// The channels and events are those of the shipped channel database, the
+// modelled ones first; only counts above knownChannelCount() add ids that
+// it does not know.
+//
+// Deterministic for a given seed.
 class VehicleSimulator
 {
 public:

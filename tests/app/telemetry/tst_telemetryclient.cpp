@@ -80,7 +80,7 @@ class TestTelemetryClient : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void init();
     void cleanup();
 

@@ -13,7 +13,7 @@ class TestTelemetryWiring : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void initTestCase()
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Korvan"));

@@ -70,7 +70,7 @@ class TestDataLoggerPresenter : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void construction();
     void followsTheLoggerClock();
     void pauseFreezesTheWindowAndResumeRecords();

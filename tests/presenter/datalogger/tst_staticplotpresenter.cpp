@@ -11,7 +11,7 @@ class TestStaticPlotPresenter : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void pointsAsXYSeriesForEveryIndex();
     void answersNothingElse();
     void cursorPositionIsStable();

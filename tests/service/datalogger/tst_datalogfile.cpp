@@ -111,7 +111,7 @@ class TestDataLogFile : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void loadsReferenceEncoding();
     void duplicateIdReadsTheFirstChannel();
     void loadAnnouncesInOrder_data();

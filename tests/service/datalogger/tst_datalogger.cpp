@@ -73,7 +73,7 @@ class TestDataLogger : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void ring_data();
     void ring();
     void missingAndNonFiniteValues();

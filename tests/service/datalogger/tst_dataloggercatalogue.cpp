@@ -54,7 +54,7 @@ class TestDataLoggerCatalogue : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<ChannelManager> m_manager;
 
-private Q_SLOTS:
+private slots:
     void init()
     {
         QStringList channels = tinyChannelSchema();

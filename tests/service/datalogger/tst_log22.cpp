@@ -72,7 +72,7 @@ class TestLog22 : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void init() { QTest::failOnWarning(QRegularExpression(".*")); }
 
     void reader_data();

@@ -24,7 +24,7 @@ class TestKorvanId : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void idFields_data();
     void idFields();
     void enumFields_data();

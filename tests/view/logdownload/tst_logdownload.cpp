@@ -135,7 +135,7 @@ class TestLogDownload : public QObject
                                      m_presenter.get());
     }
 
-private Q_SLOTS:
+private slots:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(".*"));

@@ -27,7 +27,7 @@ public:                                                         \
     {                                                           \
         if (!kv::assignIfChanged(m_##name, name))               \
             return false;                                       \
-        Q_EMIT name##Changed(m_##name);                         \
+        emit name##Changed(m_##name);                           \
         return true;                                            \
     }                                                           \
                                                                 \
