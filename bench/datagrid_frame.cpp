@@ -3,28 +3,13 @@
 // columns) on those channels, rendered by Qt Quick's software renderer into
 // an image, against the same batch and frame of a page without grids.
 
-#include <QFile>
-#include <QLoggingCategory>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 
-#include "BenchApplication.h"
-#include "QmlTypes.h"
+#include "QuickPage.h"
 #include "VehicleSimulator.h"
-#include "constants.pb.h"
-#include "messages_vireloop.pb.h"
-#include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/live/RealtimeChannelData.h"
-#include "service/channels/ChannelManager.h"
 
 namespace {
 
@@ -34,33 +19,14 @@ constexpr int kChannels = kRows * kColumns;
 
 // A window with a DataGridView over its own presenter, catalogue and value
 // store; with gauges, one group whose grid shows the 48 channels.
-struct GridPage
+struct GridPage : bench::QuickPage
 {
     explicit GridPage(bool withGauges)
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
-        QFile::copy(QStringLiteral(VIRELOOP_CHANNELS_DB), dir.filePath("channels.db"));
-        channels.setChannelsDatabaseFilePath(dir.filePath("channels.db"));
-        channels.setPreferencesDatabaseFilePath(dir.filePath("prefs.db"));
-        channels.loadFixedChannelsFromDatabaseFile();
-        config.setBinaryClientConfiguration(std::make_shared<api::VireloopClientConfig>());
         if (withGauges)
             makeGrid();
-        registerQmlTypes();
-
-        engine.addImportPath(QStringLiteral("qrc:/modules"));
-        engine.rootContext()->setContextProperty(QStringLiteral("config"), &config);
-        engine.rootContext()->setContextProperty(QStringLiteral("channelManager"), &channels);
         engine.rootContext()->setContextProperty(QStringLiteral("realtimeChannelData"), &values);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport \"qrc:/qml/views\"\nDataGridView {}\n", QUrl());
-        page.reset(qobject_cast<QQuickItem*>(component.create()));
-        if (!page)
-            qFatal("%s", qPrintable(component.errorString()));
-        window.resize(1280, 720);
-        page->setParentItem(window.contentItem());
-        page->setSize(window.size());
-        window.show();
+        show("DataGridView");
         feed();
         window.grabWindow();
     }
@@ -92,8 +58,6 @@ struct GridPage
         values.realtimeChannelValuesUpdate(qulonglong(step), batch);
     }
 
-    // Kept until exit, like the application: Qt Quick's render loop is gone
-    // by the time static objects are destroyed.
     template <bool WithGauges>
     static GridPage& instance()
     {
@@ -101,27 +65,8 @@ struct GridPage
         return *page;
     }
 
-    // Before every other member: they need the application.
-    struct Application
-    {
-        Application()
-        {
-            bench::ensureApplication();
-            static const bool software = [] {
-                QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-                return true;
-            }();
-            Q_UNUSED(software)
-        }
-    } application;
-    QTemporaryDir dir;
-    ChannelManager channels{QString(), QStringLiteral("en")};
-    ConfigurationPresenter config{&channels, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor()};
     RealtimeChannelData values{&channels};
     const QList<quint32> ids = sim::VehicleSimulator(kChannels).channelIds();
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> page;
     int step = 0;
 };
 

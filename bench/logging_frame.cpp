@@ -6,28 +6,14 @@
 // page's QML side: legends, bindings and the presenter's update.
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QLoggingCategory>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 
-#include "BenchApplication.h"
-#include "QmlTypes.h"
+#include "QuickPage.h"
 #include "VehicleSimulator.h"
-#include "constants.pb.h"
-#include "messages_vireloop.pb.h"
-#include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
-#include "service/channels/ChannelManager.h"
 #include "service/datalogger/DataLogger.h"
 
 namespace {
@@ -38,35 +24,16 @@ constexpr int kChannels = kPlots * kChannelsPerPlot;
 
 // A window with a DataLoggingView over its own presenters, catalogue and
 // logger; with plots, one group whose page shows the 32 channels.
-struct LoggingPage
+struct LoggingPage : bench::QuickPage
 {
     explicit LoggingPage(bool withPlots)
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("default.info=false"));
-        QFile::copy(QStringLiteral(VIRELOOP_CHANNELS_DB), dir.filePath("channels.db"));
-        channels.setChannelsDatabaseFilePath(dir.filePath("channels.db"));
-        channels.setPreferencesDatabaseFilePath(dir.filePath("prefs.db"));
-        channels.loadFixedChannelsFromDatabaseFile();
-        config.setBinaryClientConfiguration(std::make_shared<api::VireloopClientConfig>());
         if (withPlots)
             makePage();
-        registerQmlTypes();
-
-        engine.addImportPath(QStringLiteral("qrc:/modules"));
         QQmlContext* context = engine.rootContext();
-        context->setContextProperty(QStringLiteral("config"), &config);
-        context->setContextProperty(QStringLiteral("channelManager"), &channels);
         context->setContextProperty(QStringLiteral("dataLoggerPresenter"), &presenter);
         context->setContextProperty(QStringLiteral("windowIndex"), QVariant(0));
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport \"qrc:/qml/views\"\nDataLoggingView {}\n", QUrl());
-        page.reset(qobject_cast<QQuickItem*>(component.create()));
-        if (!page)
-            qFatal("%s", qPrintable(component.errorString()));
-        window.resize(1280, 720);
-        page->setParentItem(window.contentItem());
-        page->setSize(window.size());
-        window.show();
+        show("DataLoggingView");
         // The legends are made asynchronously.
         for (int i = 0; i < 20; ++i) {
             feed();
@@ -106,8 +73,6 @@ struct LoggingPage
         QCoreApplication::processEvents();
     }
 
-    // Kept until exit, like the application: Qt Quick's render loop is gone
-    // by the time static objects are destroyed.
     template <bool WithPlots>
     static LoggingPage& instance()
     {
@@ -115,28 +80,9 @@ struct LoggingPage
         return *page;
     }
 
-    // Before every other member: they need the application.
-    struct Application
-    {
-        Application()
-        {
-            bench::ensureApplication();
-            static const bool software = [] {
-                QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-                return true;
-            }();
-            Q_UNUSED(software)
-        }
-    } application;
-    QTemporaryDir dir;
-    ChannelManager channels{QString(), QStringLiteral("en")};
-    ConfigurationPresenter config{&channels, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor()};
     DataLogger logger{&channels};
     DataLoggerPresenter presenter{&logger, &channels};
     const QList<quint32> ids = sim::VehicleSimulator(kChannels).channelIds();
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> page;
     int step = 0;
 };
 

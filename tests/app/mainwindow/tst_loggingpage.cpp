@@ -120,13 +120,7 @@ private slots:
             plots.append(plot);
         }
 
-        // File > Connect.
-        click(window, itemAt(child(mainMenu, "menuBar"), 0));
-        QObject* fileMenu = child(mainMenu, "fileMenu");
-        QTRY_VERIFY(fileMenu->property("opened").toBool());
-        QSignalSpy connected(&app.telemetry, &TelemetryClient::connectedChanged);
-        click(window, itemAt(fileMenu, 0));
-        QVERIFY(connected.wait(10000));
+        QVERIFY(mainwindow::connectFromFileMenu(window, scene, app.telemetry));
 
         // A few seconds of data, then every plot shows trace pixels in its
         // channels' colours, outside its legend and caption.
