@@ -307,6 +307,17 @@ private slots:
                 .object();
         QCOMPARE(out.contains(key), !skipped);
     }
+
+    // Every login goes, also where a key mixes Latin-1 and wider letters
+    // (this Qt's QJsonObject::remove misses such keys).
+    void connectionKeysAmongWideKeys()
+    {
+        const QString wide = QStringView(u"credentials/saved\u00C3").toString() + QString(20, QChar(0xFFFD));
+        const QString json = QStringLiteral(R"({"tis/Host":"b","%1":"[]","credentials/sant":"4"})").arg(wide);
+        const QJsonObject out =
+            QJsonDocument::fromJson(workspacefile::withoutConnectionKeys(json).toUtf8()).object();
+        QCOMPARE(out.keys(), QStringList{"tis/Host"});
+    }
 };
 
 VIRELOOP_TEST_MAIN(TestWorkspacePresenter)

@@ -80,12 +80,15 @@ bool isConnectionKey(const QString& key)
 
 QString withoutConnectionKeys(const QString& settingsJson)
 {
-    QJsonObject object = QJsonDocument::fromJson(settingsJson.toUtf8()).object();
-    for (const QString& key : object.keys()) {
-        if (isConnectionKey(key))
-            object.remove(key);
+    // A fresh object, not remove(): this Qt's QJsonObject::remove misses keys
+    // once an object holds both Latin-1 and wider keys.
+    const QJsonObject object = QJsonDocument::fromJson(settingsJson.toUtf8()).object();
+    QJsonObject kept;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!isConnectionKey(it.key()))
+            kept.insert(it.key(), it.value());
     }
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Indented));
 }
 
 } // namespace workspacefile
