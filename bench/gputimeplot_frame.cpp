@@ -1,7 +1,10 @@
-// Time plot frames: pulling the series of 8 channels from the presenter,
-// building the line strip and uploading it into a vertex buffer (QRhi's null
-// backend, which copies like a host-visible buffer), paused over a full ring
-// and live over a 10 s window, against memcpy of the same vertex bytes.
+// Time plot frames: pulling the series of 8 channels from the presenter into
+// the plot's vertex groups and uploading what changed into a vertex buffer
+// (QRhi's null backend, which copies like a host-visible buffer), against
+// memcpy of the vertex bytes of the whole strip. Paused over a full ring:
+// an unchanged frame, and one whose window moves every frame (reduced to
+// the plot's 1000 pixel columns). Live over a 10 s window that moves with
+// the logger clock every frame.
 
 #include "AllocationCounter.h"
 #include "BenchApplication.h"
@@ -24,14 +27,16 @@ namespace {
 
 constexpr int kChannels = 8;
 constexpr qint64 kStepMs = 10;
+constexpr int kPlotWidth = 1000;
 
-// A full ring of 8 channels, 10 ms apart, on a stopped clock.
+// A full ring of 8 channels, 10 ms apart, on a clock that the live case
+// moves by hand.
 struct PlotData
 {
     explicit PlotData(bool paused)
     {
         bench::ensureApplication();
-        logger.setClock([] { return qint64(0); });
+        logger.setClock([this] { return clockMs; });
         for (int k = 0; k < DataLogger::RingCapacity; ++k) {
             DataLogger::Batch batch;
             for (int c = 0; c < kChannels; ++c)
@@ -39,10 +44,9 @@ struct PlotData
             logger.logValues(qulonglong(k * kStepMs), batch);
         }
         QCoreApplication::processEvents();
-        if (paused) {
+        if (paused)
             presenter.set_paused(true);
-            presenter.setWindow(logger.oldestRecordedData(), logger.newestRecordedData());
-        }
+        fullWindow();
     }
 
     // Paused with the whole ring as window, or following the last 10 s.
@@ -53,7 +57,7 @@ struct PlotData
         return data;
     }
 
-    TimePlotInputs inputs() const
+    static TimePlotInputs inputs(int pixelWidth = kPlotWidth)
     {
         TimePlotInputs in;
         for (int c = 0; c < kChannels; ++c) {
@@ -62,14 +66,41 @@ struct PlotData
         }
         in.gridlineColor = Qt::gray;
         in.autoscaleIndex = 0;
+        in.pixelWidth = pixelWidth;
         return in;
     }
 
+    void fullWindow()
+    {
+        if (presenter.paused()) {
+            presenter.setWindow(logger.oldestRecordedData(), logger.newestRecordedData());
+        } else {
+            clockMs = 0;
+            presenter.unpinWindow();
+        }
+    }
+
+    // Moves the window a little, as the next frame sees it: paused by a
+    // pan of 10 ms there and back, live by the logger clock running on.
+    void moveWindow()
+    {
+        if (presenter.paused()) {
+            const TimestampMs shift = (++frames % 2) * kStepMs;
+            presenter.setWindow(logger.oldestRecordedData() + shift, logger.newestRecordedData() - kStepMs + shift);
+        } else {
+            clockMs = (clockMs + 1) % 16;
+            presenter.unpinWindow();
+        }
+    }
+
+    qint64 clockMs = 0;
+    qint64 frames = 0;
     DataLogger logger{nullptr};
     DataLoggerPresenter presenter{&logger, nullptr};
 };
 
-// A dynamic vertex buffer of the null backend, grown like the plot's.
+// A dynamic vertex buffer of the null backend, grown and filled like the
+// plot's: only the changed pieces, all of them after a new buffer.
 class NullUpload
 {
 public:
@@ -82,18 +113,27 @@ public:
         m_buffer->create();
     }
 
-    void upload(const std::vector<timeplot::Vertex>& vertices)
+    void upload(TimePlotFrame& frame)
     {
-        const qint64 bytes = qint64(vertices.size() * sizeof(timeplot::Vertex));
+        const qint64 bytes = qint64(frame.vertexCount()) * qint64(sizeof(timeplot::Vertex));
         if (bytes > m_buffer->size()) {
             m_buffer->destroy();
             m_buffer->setSize(int(timeplot::grownBufferSize(m_buffer->size(), bytes)));
             m_buffer->create();
+            m_stale = true;
         }
         QRhiCommandBuffer* cb = nullptr;
         m_rhi->beginOffscreenFrame(&cb);
         QRhiResourceUpdateBatch* batch = m_rhi->nextResourceUpdateBatch();
-        batch->updateDynamicBuffer(m_buffer.get(), 0, quint32(bytes), vertices.data());
+        for (const TimePlotFrame::Piece& piece : frame.pieces()) {
+            if (!m_stale && !piece.changed)
+                continue;
+            batch->updateDynamicBuffer(m_buffer.get(), quint32(piece.offset * qsizetype(sizeof(timeplot::Vertex))),
+                                       quint32(piece.vertices.size() * sizeof(timeplot::Vertex)),
+                                       piece.vertices.data());
+        }
+        frame.markUploaded();
+        m_stale = false;
         cb->resourceUpdate(batch);
         m_rhi->endOffscreenFrame();
     }
@@ -101,43 +141,53 @@ public:
 private:
     std::unique_ptr<QRhi> m_rhi;
     std::unique_ptr<QRhiBuffer> m_buffer;
+    bool m_stale = true;
 };
 
-template <bool Paused>
+template <bool Paused, bool Moving>
 void BM_TimePlotFrame(benchmark::State& state)
 {
     PlotData& data = PlotData::instance<Paused>();
-    const TimePlotInputs inputs = data.inputs();
+    data.fullWindow();
+    const TimePlotInputs inputs = PlotData::inputs();
     TimePlotFrame frame;
     NullUpload gpu;
-    // A first frame sizes the lists and the buffer; later ones of the same
+    // A first frame sizes the arrays and the buffer; later ones of the same
     // size should not allocate.
     frame.synchronize(inputs, &data.presenter);
-    gpu.upload(frame.buildVertices());
+    gpu.upload(frame);
+    if (Moving) {
+        data.moveWindow();
+        frame.synchronize(inputs, &data.presenter);
+        gpu.upload(frame);
+    }
     std::size_t vertices = 0;
     const std::uint64_t allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
+        if (Moving)
+            data.moveWindow();
         frame.synchronize(inputs, &data.presenter);
-        const std::vector<timeplot::Vertex>& built = frame.buildVertices();
-        gpu.upload(built);
-        vertices = built.size();
+        gpu.upload(frame);
+        vertices = std::size_t(frame.vertexCount());
         benchmark::ClobberMemory();
     }
     if (bench::allocationCountingAvailable())
         state.counters["allocsPerFrame"] =
             double(bench::allocationCount() - allocationsBefore) / double(state.iterations());
     state.counters["vertices"] = double(vertices);
-    state.SetBytesProcessed(qint64(state.iterations()) * qint64(vertices * sizeof(timeplot::Vertex)));
+    data.fullWindow();
 }
 
-// memcpy of as many bytes as the frame above uploads.
+// memcpy of the vertex bytes of the whole strip: every sample of the window
+// as one vertex, as a frame that reduces nothing would upload.
 template <bool Paused>
 void BM_TimePlotFrameMemcpyBaseline(benchmark::State& state)
 {
     PlotData& data = PlotData::instance<Paused>();
+    data.fullWindow();
     TimePlotFrame frame;
-    frame.synchronize(data.inputs(), &data.presenter);
-    const std::vector<timeplot::Vertex> source = frame.buildVertices();
+    frame.synchronize(PlotData::inputs(0), &data.presenter);
+    const std::vector<timeplot::Vertex> source = frame.strip();
     std::vector<timeplot::Vertex> target(source.size());
     const std::size_t bytes = source.size() * sizeof(timeplot::Vertex);
     for (auto _ : state) {
@@ -152,6 +202,7 @@ void BM_TimePlotFrameMemcpyBaseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TimePlotFrameMemcpyBaseline<true>)->Name("TimePlot/PausedFullRing/memcpy")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TimePlotFrame<true>)->Name("TimePlot/PausedFullRing/frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotFrame<true, false>)->Name("TimePlot/PausedFullRing/frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotFrame<true, true>)->Name("TimePlot/PausedFullRing/panned")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TimePlotFrameMemcpyBaseline<false>)->Name("TimePlot/Live10s/memcpy")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TimePlotFrame<false>)->Name("TimePlot/Live10s/frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotFrame<false, true>)->Name("TimePlot/Live10s/frame")->Unit(benchmark::kMicrosecond);

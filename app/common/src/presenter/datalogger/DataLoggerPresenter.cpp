@@ -280,6 +280,23 @@ void DataLoggerPresenter::getTimeSeries(DataIndex index, KorvanId::Raw id, PlotS
         m_dataLogger->getSeriesInWindow(KorvanId(id), start, end, 1000, out.y, true);
 }
 
+qsizetype DataLoggerPresenter::writeTimeSeries(DataIndex index, KorvanId::Raw id, int columns, SeriesSink& sink) const
+{
+    if (index != INDEX_REALTIME_FIXED_WINDOW)
+        return 0;
+    const auto start = kv::timestampFromDouble(windowStartTimeMs());
+    const auto end = kv::timestampFromDouble(windowEndTimeMs());
+    const SeriesColumns reduction{start, end, columns};
+    if (followNewData())
+        return m_dataLogger->writeRecentSeries(KorvanId(id), end, end - start + 1000, reduction, sink);
+    return m_dataLogger->writeSeriesInWindow(KorvanId(id), start, end, 1000, reduction, sink);
+}
+
+quint64 DataLoggerPresenter::dataGeneration() const
+{
+    return m_dataLogger->generation();
+}
+
 void DataLoggerPresenter::getXYSeries(DataIndex index, KorvanId::Raw xId, KorvanId::Raw yId, PlotSeriesData& out) const
 {
     if (index != INDEX_REALTIME_FIXED_WINDOW)

@@ -8,6 +8,7 @@
 
 class ChannelManagerCommon;
 class DataLogger;
+class SeriesSink;
 
 // \brief QML-facing controller of the logged data and the plot data source
 // over the DataLogger: the visible time window (following the logger clock
@@ -48,6 +49,12 @@ public:
     void getXYSeries(DataIndex index, KorvanId::Raw xId, KorvanId::Raw yId, PlotSeriesData& out) const override;
     [[nodiscard]] ValueRange getValueRange(DataIndex index, KorvanId::Raw id) const override;
     [[nodiscard]] DataIndexFlags availableDataIndexes() const override;
+    /// The series of getTimeSeries written through a sink, reduced to
+    /// `columns` columns over the window where that keeps fewer points;
+    /// returns the number of points written.
+    qsizetype writeTimeSeries(DataIndex index, KorvanId::Raw id, int columns, SeriesSink& sink) const;
+    /// Changes whenever the logged data that the series come from may have.
+    [[nodiscard]] quint64 dataGeneration() const;
 
 public slots:
     void pinWindowStartToNow();

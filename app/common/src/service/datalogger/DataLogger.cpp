@@ -13,9 +13,16 @@
 #include <QWriteLocker>
 
 #include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <limits>
 #include <set>
 #include <vector>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -52,6 +59,8 @@ DataLogger::DataLogger(ChannelManager* channelManager, QObject* parent)
     if (m_channelManager) {
         connect(m_channelManager, &ChannelManagerCommon::channelLowpassFilterChanged, this,
                 [this] { QTimer::singleShot(0, this, &DataLogger::reloadLogIfOpen); });
+        connect(m_channelManager, &ChannelManagerCommon::channelUnitsChanged, this, [this] { bumpGeneration(); });
+        connect(m_channelManager, &ChannelManagerCommon::channelPropertiesChanged, this, [this] { bumpGeneration(); });
     }
 }
 
@@ -117,6 +126,7 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
         // out of range.
         const TimestampMs t = kv::clampTimestamp(TimestampMs(monotonicTimestampMs) - m_timeOffsetMs);
         m_ring.push(t);
+        bumpGeneration();
         KV_CHECK(m_ring.storedChannelCount() == m_channelAllocations.size());
         m_lastLoggedTimeMs = t;
 
@@ -177,6 +187,7 @@ void DataLogger::clear()
 void DataLogger::clearLocked(PendingSignals& pending)
 {
     m_ring.clear();
+    bumpGeneration();
     m_timeOffsetMs = 0;
     m_lastLoggedTimeMs = 0;
     m_resumePending = false;
@@ -310,14 +321,369 @@ ValueRange DataLogger::getValueRange(KorvanId id) const
     return range;
 }
 
-void DataLogger::getSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs end, TimestampMs margin,
-                                   QList<float>& out, bool withTime) const
+namespace {
+
+// Writes the points of one query through a pointer: (time - end, value) with
+// times, else the value alone, and the sink's trailer word, `stride` floats
+// apart. The flags are template parameters so that the copy loops stay free
+// of their tests.
+template <bool WithTime, bool Convert, bool Trailer>
+class PointWriter
 {
-    out.clear();
-    QReadLocker locker(&m_lock);
+public:
+    PointWriter(float* out, const SeriesSink& sink, TimestampMs end, const std::optional<ConversionValue>& conversion)
+        : m_begin(out)
+        , m_out(out)
+        , m_stride(sink.stride())
+        , m_end(end)
+        , m_trailer(sink.trailer())
+        , m_conversion(Convert ? *conversion : ConversionValue{})
+    {}
+
+    void put(TimestampMs t, float v)
+    {
+        write(t, v);
+        m_out += m_stride;
+    }
+    // Writes the sample either way and keeps it only when it has a value:
+    // the walks then have no branch that depends on the data.
+    void putIfValue(TimestampMs t, float v)
+    {
+        write(t, v);
+        m_out += std::isnan(v) ? 0 : m_stride;
+    }
+    // putIfValue for the array indexes from, from + step, ... (count of
+    // them), with the state in locals so that nothing is reloaded per sample.
+    // `monotone`: the run's times are in order, so its ends bound them all.
+    void putRunIfValue(const TimestampMs* __restrict times, const float* __restrict values, int from, int count,
+                       int step, bool monotone)
+    {
+#if defined(__SSE2__)
+        if constexpr (WithTime && Trailer) {
+            if (m_stride == 3 && monotone && count >= 4 && fitsInt32(times[from] - m_end)
+                && fitsInt32(times[from + (count - 1) * step] - m_end)) {
+                const int blocks = count / 4;
+                putBlocks(times, values, from, blocks, step);
+                from += blocks * 4 * step;
+                count -= blocks * 4;
+            }
+        }
+#else
+        Q_UNUSED(monotone);
+#endif
+        float* __restrict o = m_out;
+        const qsizetype stride = m_stride;
+        const TimestampMs end = m_end;
+        const quint32 trailer = m_trailer;
+        const ConversionValue conversion = m_conversion;
+        for (int n = 0, i = from; n < count; ++n, i += step) {
+            const float v = values[i];
+            float value = v;
+            if constexpr (Convert)
+                value = float(conversion.apply(v));
+            if constexpr (WithTime) {
+                o[0] = float(times[i] - end);
+                o[1] = value;
+                if constexpr (Trailer)
+                    std::memcpy(o + 2, &trailer, sizeof trailer);
+            } else {
+                o[0] = value;
+            }
+            o += std::isnan(v) ? 0 : stride;
+        }
+        m_out = o;
+    }
+#if defined(__SSE2__)
+    static bool fitsInt32(TimestampMs d)
+    {
+        return d >= std::numeric_limits<qint32>::min() && d <= std::numeric_limits<qint32>::max();
+    }
+
+    // Four samples at a time: each point goes out as one 16-byte store of
+    // (x, value, trailer, -), the next one overwriting the last float, which
+    // the sink's room after the last point allows for.
+    void putBlocks(const TimestampMs* times, const float* values, int from, int blocks, int step)
+    {
+        float* o = m_out;
+        const __m128i end = _mm_set1_epi64x(m_end);
+        quint32 trailer = m_trailer;
+        float trailerBits;
+        std::memcpy(&trailerBits, &trailer, sizeof trailerBits);
+        const __m128 tail = _mm_set1_ps(trailerBits);
+        const __m128d pre = _mm_set1_pd(m_conversion.offsetPreMultiply);
+        const __m128d mul = _mm_set1_pd(m_conversion.multiplier);
+        const __m128d post = _mm_set1_pd(m_conversion.offsetPostMultiply);
+        for (int b = 0; b < blocks; ++b) {
+            // The four array indexes in ascending order, from base on.
+            const int base = step > 0 ? from + 4 * b : from - 4 * b - 3;
+            const __m128i t01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(times + base));
+            const __m128i t23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(times + base + 2));
+            const __m128i d01 = _mm_sub_epi64(t01, end);
+            const __m128i d23 = _mm_sub_epi64(t23, end);
+            const __m128 low = _mm_shuffle_ps(_mm_castsi128_ps(d01), _mm_castsi128_ps(d23), _MM_SHUFFLE(2, 0, 2, 0));
+            __m128 x = _mm_cvtepi32_ps(_mm_castps_si128(low));
+            __m128 v = _mm_loadu_ps(values + base);
+            if constexpr (Convert) {
+                const __m128d lo = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_cvtps_pd(v), pre), mul), post);
+                const __m128d hi =
+                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), pre), mul), post);
+                v = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+            }
+            if (step < 0) {
+                x = _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
+                v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+            }
+            const int keep = _mm_movemask_ps(_mm_cmpord_ps(v, v));
+            const __m128 xv01 = _mm_unpacklo_ps(x, v);
+            const __m128 xv23 = _mm_unpackhi_ps(x, v);
+            if (keep == 0xF) {
+                _mm_storeu_ps(o, _mm_movelh_ps(xv01, tail));
+                _mm_storeu_ps(o + 3, _mm_shuffle_ps(xv01, tail, _MM_SHUFFLE(0, 0, 3, 2)));
+                _mm_storeu_ps(o + 6, _mm_movelh_ps(xv23, tail));
+                _mm_storeu_ps(o + 9, _mm_shuffle_ps(xv23, tail, _MM_SHUFFLE(0, 0, 3, 2)));
+                o += 12;
+                continue;
+            }
+            _mm_storeu_ps(o, _mm_movelh_ps(xv01, tail));
+            o += (keep & 1) * 3;
+            _mm_storeu_ps(o, _mm_shuffle_ps(xv01, tail, _MM_SHUFFLE(0, 0, 3, 2)));
+            o += ((keep >> 1) & 1) * 3;
+            _mm_storeu_ps(o, _mm_movelh_ps(xv23, tail));
+            o += ((keep >> 2) & 1) * 3;
+            _mm_storeu_ps(o, _mm_shuffle_ps(xv23, tail, _MM_SHUFFLE(0, 0, 3, 2)));
+            o += ((keep >> 3) & 1) * 3;
+        }
+        m_out = o;
+    }
+#endif
+
+    void putConverted(float x, float value)
+    {
+        m_out[0] = x;
+        m_out[1] = value;
+        if constexpr (Trailer)
+            std::memcpy(m_out + 2, &m_trailer, sizeof m_trailer);
+        m_out += m_stride;
+    }
+
+    [[nodiscard]] qsizetype written() const
+    {
+        return (m_out - m_begin) / m_stride;
+    }
+
+private:
+    void write(TimestampMs t, float v)
+    {
+        float value = v;
+        if constexpr (Convert)
+            value = float(m_conversion.apply(v));
+        if constexpr (WithTime) {
+            m_out[0] = float(t - m_end);
+            m_out[1] = value;
+            if constexpr (Trailer)
+                std::memcpy(m_out + 2, &m_trailer, sizeof m_trailer);
+        } else {
+            m_out[0] = value;
+        }
+    }
+
+    float* m_begin;
+    float* m_out;
+    qsizetype m_stride;
+    TimestampMs m_end;
+    quint32 m_trailer;
+    ConversionValue m_conversion;
+};
+
+// Calls f with the writer that fits the query and returns what f returns.
+template <typename F>
+qsizetype withPointWriter(float* out, const SeriesSink& sink, bool withTime, TimestampMs end,
+                          const std::optional<ConversionValue>& conversion, F&& f)
+{
+    const bool convert = conversion.has_value();
+    if (!withTime) {
+        if (convert) {
+            PointWriter<false, true, false> writer(out, sink, end, conversion);
+            return f(writer);
+        }
+        PointWriter<false, false, false> writer(out, sink, end, conversion);
+        return f(writer);
+    }
+    if (sink.hasTrailer()) {
+        if (convert) {
+            PointWriter<true, true, true> writer(out, sink, end, conversion);
+            return f(writer);
+        }
+        PointWriter<true, false, true> writer(out, sink, end, conversion);
+        return f(writer);
+    }
+    if (convert) {
+        PointWriter<true, true, false> writer(out, sink, end, conversion);
+        return f(writer);
+    }
+    PointWriter<true, false, false> writer(out, sink, end, conversion);
+    return f(writer);
+}
+
+// Keeps of each column's samples the first, the lowest, the highest and the
+// last, in the order they come; the samples must come with their times in
+// order (either way). Columns are half-open: [boundary(b), boundary(b + 1)).
+template <typename Writer>
+class ColumnReducer
+{
+public:
+    ColumnReducer(const SeriesColumns& columns, Writer& writer)
+        : m_start(columns.start)
+        , m_end(columns.end)
+        , m_count(columns.count)
+        , m_width(double(columns.end - columns.start) / columns.count)
+        , m_writer(writer)
+    {}
+
+    void add(TimestampMs t, float v)
+    {
+        if (t < m_low || t >= m_high) {
+            flush();
+            open(t);
+            m_first = m_lowest = m_highest = m_last = {m_ordinal, t, v};
+        } else {
+            const Sample s{m_ordinal, t, v};
+            if (v < m_lowest.v)
+                m_lowest = s;
+            if (v > m_highest.v)
+                m_highest = s;
+            m_last = s;
+        }
+        ++m_ordinal;
+    }
+
+    void flush()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        Sample kept[4] = {m_first, m_lowest, m_highest, m_last};
+        if (kept[1].ordinal > kept[2].ordinal)
+            std::swap(kept[1], kept[2]);
+        qint64 previous = -1;
+        for (const Sample& s : kept) {
+            if (s.ordinal == previous)
+                continue;
+            previous = s.ordinal;
+            m_writer.put(s.t, s.v);
+        }
+    }
+
+private:
+    struct Sample
+    {
+        qint64 ordinal;
+        TimestampMs t;
+        float v;
+    };
+
+    [[nodiscard]] TimestampMs boundary(int b) const
+    {
+        if (b <= 0)
+            return m_start;
+        if (b >= m_count)
+            return m_end;
+        return m_start + TimestampMs(std::ceil(double(b) * m_width));
+    }
+
+    void open(TimestampMs t)
+    {
+        m_open = true;
+        constexpr TimestampMs lowest = std::numeric_limits<TimestampMs>::min();
+        constexpr TimestampMs highest = std::numeric_limits<TimestampMs>::max();
+        if (t < m_start) {
+            m_low = lowest;
+            m_high = m_start;
+            return;
+        }
+        if (t >= m_end) {
+            m_low = m_end;
+            m_high = highest;
+            return;
+        }
+        int b = std::clamp(int(double(t - m_start) / m_width), 0, m_count - 1);
+        while (b > 0 && t < boundary(b))
+            --b;
+        while (b + 1 < m_count && t >= boundary(b + 1))
+            ++b;
+        m_low = boundary(b);
+        m_high = boundary(b + 1);
+    }
+
+    TimestampMs m_start;
+    TimestampMs m_end;
+    int m_count;
+    double m_width;
+    Writer& m_writer;
+    bool m_open = false;
+    TimestampMs m_low = 0;
+    TimestampMs m_high = 0;
+    qint64 m_ordinal = 0;
+    Sample m_first{};
+    Sample m_lowest{};
+    Sample m_highest{};
+    Sample m_last{};
+};
+
+// Points a reduction keeps at most: four per column and per side outside.
+[[nodiscard]] qsizetype reducedBound(const SeriesColumns& columns)
+{
+    return 4 * (qsizetype(columns.count) + 2);
+}
+
+[[nodiscard]] bool reduces(const SeriesColumns& columns, const SampleRing& ring, qsizetype points)
+{
+    return columns.count > 0 && columns.end > columns.start && ring.timesAscending() && points > reducedBound(columns);
+}
+
+// Calls f with the array index of the newest n samples, newest first.
+template <typename F>
+void forNewest(const SampleRing& ring, int n, F&& f)
+{
+    if (n <= 0)
+        return;
+    const int length = ring.size();
+    const int newest = ring.arrayIndex(length - 1);
+    const int firstPart = std::min(n, newest + 1);
+    for (int i = newest; i > newest - firstPart; --i)
+        f(i);
+    for (int i = length - 1; i > length - 1 - (n - firstPart); --i)
+        f(i);
+}
+
+// The sink of the QList forms: the list sized to the points' floats.
+class ListSink final : public SeriesSink
+{
+public:
+    ListSink(QList<float>& out, qsizetype stride) : SeriesSink(stride), m_out(out) {}
+    float* reserve(qsizetype points) override
+    {
+        m_out.resize(points * stride());
+        return m_out.data();
+    }
+
+private:
+    QList<float>& m_out;
+};
+
+} // namespace
+
+quint64 DataLogger::generation() const
+{
+    return m_generation.load(std::memory_order_acquire);
+}
+
+qsizetype DataLogger::windowSeriesLocked(KorvanId id, TimestampMs start, TimestampMs end, TimestampMs margin,
+                                         const SeriesColumns& columns, SeriesSink& sink, bool withTime) const
+{
     const int c = channelIndexLocked(id);
     if (c < 0)
-        return;
+        return 0;
     const Conversion conv = conversion(id);
     const float* values = m_ring.values(c);
     const TimestampMs* times = m_ring.times();
@@ -327,49 +693,121 @@ void DataLogger::getSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs e
     const TimestampMs lo = start - margin;
     const TimestampMs hi = end + margin;
     const auto [k0, k1] = m_ring.windowPositions(lo, hi);
-    out.resize((withTime ? 2 : 1) * (k1 - k0));
-    float* o = out.data();
-    m_ring.forEachArrayIndex(k0, k1, [&](int i) {
-        const float v = values[i];
-        const TimestampMs t = times[i];
-        if (std::isnan(v) || t < lo || t > hi)
-            return;
-        if (withTime)
-            *o++ = float(t - end);
-        *o++ = float(convert(conv, v));
+    const bool reduce = reduces(columns, m_ring, k1 - k0);
+    const qsizetype bound = reduce ? reducedBound(columns) : k1 - k0;
+    // With times, room for the flat line that stands in for a short series.
+    float* const out = sink.reserve(withTime ? std::max<qsizetype>(bound, 2) : bound);
+    return withPointWriter(out, sink, withTime, end, conv, [&](auto& writer) -> qsizetype {
+        if (reduce) {
+            ColumnReducer reducer(columns, writer);
+            m_ring.forEachArrayIndex(k0, k1, [&](int i) {
+                const float v = values[i];
+                const TimestampMs t = times[i];
+                if (!std::isnan(v) && t >= lo && t <= hi)
+                    reducer.add(t, v);
+            });
+            reducer.flush();
+        } else if (m_ring.timesAscending()) {
+            // Every position lies inside the window: two runs of the arrays.
+            if (k1 > k0) {
+                const int a = m_ring.arrayIndex(k0);
+                const int firstPart = std::min(k1 - k0, m_ring.size() - a);
+                writer.putRunIfValue(times, values, a, firstPart, 1, true);
+                writer.putRunIfValue(times, values, 0, k1 - k0 - firstPart, 1, true);
+            }
+        } else {
+            m_ring.forEachArrayIndex(k0, k1, [&](int i) {
+                const TimestampMs t = times[i];
+                if (t >= lo && t <= hi)
+                    writer.putIfValue(t, values[i]);
+            });
+        }
+        if (withTime && writer.written() <= 1) {
+            const double last = m_ring.latestValue(c);
+            const float latest = std::isnan(last) ? 0.0f : float(convert(conv, last));
+            std::remove_reference_t<decltype(writer)> line(out, sink, end, conv);
+            line.putConverted(float(start - end), latest);
+            line.putConverted(0.0f, latest);
+            return 2;
+        }
+        return writer.written();
     });
-    out.resize(o - out.constData());
-    if (withTime && out.size() <= 2) {
-        const double last = m_ring.latestValue(c);
-        const float latest = std::isnan(last) ? 0.0f : float(convert(conv, last));
-        out = {float(start - end), latest, 0.0f, latest};
-    }
 }
 
-void DataLogger::getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, QList<float>& out, bool withTime) const
+qsizetype DataLogger::recentSeriesLocked(KorvanId id, TimestampMs end, TimestampMs span, const SeriesColumns& columns,
+                                         SeriesSink& sink, bool withTime) const
 {
-    out.clear();
-    QReadLocker locker(&m_lock);
     const int c = channelIndexLocked(id);
     if (c < 0)
-        return;
-    out.reserve(2 * m_ring.size());
+        return 0;
     const Conversion conv = conversion(id);
     const float* values = m_ring.values(c);
     const TimestampMs* times = m_ring.times();
     end = kv::clampTimestamp(end);
     const TimestampMs oldest = end - kv::clampTimestamp(span);
-    m_ring.forEachArrayIndexNewestFirst([&](int i) {
-        const TimestampMs t = times[i];
-        if (t < oldest)
-            return false;
-        if (!std::isnan(values[i])) {
-            if (withTime)
-                out.append(float(t - end));
-            out.append(float(convert(conv, values[i])));
+    // The walk stops at the first sample older than the span.
+    int n = 0;
+    if (m_ring.timesAscending()) {
+        n = m_ring.size() - m_ring.firstAtOrAfter(oldest);
+    } else {
+        m_ring.forEachArrayIndexNewestFirst([&](int i) {
+            if (times[i] < oldest)
+                return false;
+            ++n;
+            return true;
+        });
+    }
+    const bool reduce = reduces(columns, m_ring, n);
+    float* const out = sink.reserve(reduce ? reducedBound(columns) : n);
+    return withPointWriter(out, sink, withTime, end, conv, [&](auto& writer) -> qsizetype {
+        if (reduce) {
+            ColumnReducer reducer(columns, writer);
+            forNewest(m_ring, n, [&](int i) {
+                if (!std::isnan(values[i]))
+                    reducer.add(times[i], values[i]);
+            });
+            reducer.flush();
+        } else if (n > 0) {
+            // Newest first: down from the newest, then down from the end.
+            const int newest = m_ring.arrayIndex(m_ring.size() - 1);
+            const int firstPart = std::min(n, newest + 1);
+            const bool ascending = m_ring.timesAscending();
+            writer.putRunIfValue(times, values, newest, firstPart, -1, ascending);
+            writer.putRunIfValue(times, values, m_ring.size() - 1, n - firstPart, -1, ascending);
         }
-        return true;
+        return writer.written();
     });
+}
+
+void DataLogger::getSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs end, TimestampMs margin,
+                                   QList<float>& out, bool withTime) const
+{
+    out.clear();
+    ListSink sink(out, withTime ? 2 : 1);
+    QReadLocker locker(&m_lock);
+    out.resize(windowSeriesLocked(id, start, end, margin, {}, sink, withTime) * sink.stride());
+}
+
+void DataLogger::getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, QList<float>& out, bool withTime) const
+{
+    out.clear();
+    ListSink sink(out, withTime ? 2 : 1);
+    QReadLocker locker(&m_lock);
+    out.resize(recentSeriesLocked(id, end, span, {}, sink, withTime) * sink.stride());
+}
+
+qsizetype DataLogger::writeSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs end, TimestampMs margin,
+                                          const SeriesColumns& columns, SeriesSink& sink) const
+{
+    QReadLocker locker(&m_lock);
+    return windowSeriesLocked(id, start, end, margin, columns, sink, true);
+}
+
+qsizetype DataLogger::writeRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, const SeriesColumns& columns,
+                                        SeriesSink& sink) const
+{
+    QReadLocker locker(&m_lock);
+    return recentSeriesLocked(id, end, span, columns, sink, true);
 }
 
 void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs start, TimestampMs end, QList<float>& outX,
@@ -575,6 +1013,7 @@ void DataLogger::install(QList<TimestampMs> times, const QList<quint32>& ids, QL
         m_channelLimitWarned = false;
         QList<QList<float>> filtered = filteredLocked(times, raw);
         m_ring.load(std::move(times), std::move(raw), std::move(filtered));
+        bumpGeneration();
         KV_CHECK(m_ring.channelCount() == m_channelAllocations.size());
 
         if (kv::assignIfChanged(m_lastOpenedLogPath, path))
@@ -602,6 +1041,7 @@ void DataLogger::refilterDeviceLog()
         m_filter->clear();
         QList<QList<float>> filtered = filteredLocked(times, raw);
         m_ring.load(std::move(times), std::move(raw), std::move(filtered));
+        bumpGeneration();
     }
     emit logFileOpened();
 }

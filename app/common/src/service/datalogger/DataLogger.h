@@ -6,6 +6,7 @@
 #include "service/channels/ConversionValue.h"
 #include "service/datalogger/Log22.h"
 #include "service/datalogger/SampleRing.h"
+#include "service/datalogger/SeriesSink.h"
 #include "service/datalogger/TimestampMs.h"
 #include "service/datalogger/ValueRange.h"
 
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +95,16 @@ public:
                            bool withTime) const;
     /// Samples from the newest back to end - span, newest first.
     void getRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, QList<float>& out, bool withTime) const;
+    /// The two series above with times, written through a sink and reduced
+    /// to the columns where that keeps fewer points; return the number of
+    /// points written.
+    qsizetype writeSeriesInWindow(KorvanId id, TimestampMs start, TimestampMs end, TimestampMs margin,
+                                  const SeriesColumns& columns, SeriesSink& sink) const;
+    qsizetype writeRecentSeries(KorvanId id, TimestampMs end, TimestampMs span, const SeriesColumns& columns,
+                                SeriesSink& sink) const;
+    /// Changes whenever what the queries answer may have: samples stored,
+    /// cleared or loaded, the channels' displayed units changed.
+    [[nodiscard]] quint64 generation() const;
     enum class Order { OldestFirst, NewestFirst };
     /// Values of two channels from the samples in start..end where both have
     /// one, so that outX[k] and outY[k] belong to the same time.
@@ -153,6 +165,11 @@ private:
     [[nodiscard]] int allocateChannelLocked(KorvanId id);
     [[nodiscard]] QList<quint32> channelIdsLocked() const;
     [[nodiscard]] Conversion conversion(KorvanId id) const;
+    qsizetype windowSeriesLocked(KorvanId id, TimestampMs start, TimestampMs end, TimestampMs margin,
+                                 const SeriesColumns& columns, SeriesSink& sink, bool withTime) const;
+    qsizetype recentSeriesLocked(KorvanId id, TimestampMs end, TimestampMs span, const SeriesColumns& columns,
+                                 SeriesSink& sink, bool withTime) const;
+    void bumpGeneration() { m_generation.fetch_add(1, std::memory_order_release); }
     [[nodiscard]] qint64 elapsedMs() const;
 
     TimestampMs m_lastLoggedTimeMs = 0;
@@ -172,6 +189,7 @@ private:
     std::unique_ptr<Clock> m_ownedClock;
     qint64 m_sampleTimerStart = 0;
     mutable QReadWriteLock m_lock;
+    std::atomic<quint64> m_generation{0};
     ChannelManager* m_channelManager = nullptr;
     std::unique_ptr<ChannelFilter> m_filter;
 };

@@ -3,7 +3,10 @@
 #include "view/gpuplot/GpuTimePlot.h"
 
 #include <QFile>
+#include <QQuickWindow>
 #include <QtDebug>
+
+#include <cstring>
 
 #include <QtGui/private/qshader_p.h>
 
@@ -24,6 +27,8 @@ void PlotRenderer::releaseResources()
     m_vertexBuffer.reset();
     m_vertexBufferValid = false;
     m_pipelineValid = false;
+    m_vertexBufferStale = true;
+    m_uniformUploaded = false;
 }
 
 void PlotRenderer::initialize(QRhiCommandBuffer*)
@@ -86,6 +91,8 @@ void PlotRenderer::synchronize(RhiItem* item)
     inputs.gridlineColor = plot->gridlineColor();
     inputs.backgroundColor = plot->backgroundColor();
     inputs.autoscaleIndex = plot->autoscaleIndex();
+    const qreal dpr = plot->window() ? plot->window()->effectiveDevicePixelRatio() : 1.0;
+    inputs.pixelWidth = qRound(plot->width() * dpr);
     m_frame.synchronize(inputs, plot->presenter());
 }
 
@@ -95,6 +102,7 @@ bool PlotRenderer::ensureVertexCapacity(qint64 bytes)
         return true;
     const qint64 size = grownBufferSize(m_vertexBuffer->size(), bytes);
     m_vertexBuffer->destroy();
+    m_vertexBufferStale = true;
     if (size > 0) {
         m_vertexBuffer->setSize(int(size));
         if (m_vertexBuffer->create()) {
@@ -114,13 +122,25 @@ void PlotRenderer::render(QRhiCommandBuffer* cb)
     if (!m_pipeline)
         return;
     QRhiResourceUpdateBatch* batch = m_rhi->nextResourceUpdateBatch();
-    batch->updateDynamicBuffer(m_uniformBuffer.get(), 0, sizeof(UniformBlock), &m_frame.uniform());
+    const UniformBlock& uniform = m_frame.uniform();
+    if (!m_uniformUploaded || std::memcmp(&uniform, &m_uploadedUniform, sizeof(UniformBlock)) != 0) {
+        batch->updateDynamicBuffer(m_uniformBuffer.get(), 0, sizeof(UniformBlock), &uniform);
+        m_uploadedUniform = uniform;
+        m_uniformUploaded = true;
+    }
 
-    const std::vector<Vertex>& vertices = m_frame.buildVertices();
-    const qint64 bytes = qint64(vertices.size() * sizeof(Vertex));
-    const bool draw = m_pipelineValid && !vertices.empty() && ensureVertexCapacity(bytes);
-    if (draw)
-        batch->updateDynamicBuffer(m_vertexBuffer.get(), 0, quint32(bytes), vertices.data());
+    const qsizetype count = m_frame.vertexCount();
+    const bool draw = m_pipelineValid && count > 0 && ensureVertexCapacity(qint64(count) * qint64(sizeof(Vertex)));
+    if (draw) {
+        for (const TimePlotFrame::Piece& piece : m_frame.pieces()) {
+            if (!m_vertexBufferStale && !piece.changed)
+                continue;
+            batch->updateDynamicBuffer(m_vertexBuffer.get(), quint32(piece.offset * qsizetype(sizeof(Vertex))),
+                                       quint32(piece.vertices.size() * sizeof(Vertex)), piece.vertices.data());
+        }
+        m_frame.markUploaded();
+        m_vertexBufferStale = false;
+    }
 
     QRhiRenderTarget* target = renderTarget();
     cb->beginPass(target, m_frame.clearColor(), {1.0f, 0}, batch);
@@ -131,7 +151,7 @@ void PlotRenderer::render(QRhiCommandBuffer* cb)
         cb->setShaderResources();
         const QRhiCommandBuffer::VertexInput input(m_vertexBuffer.get(), 0);
         cb->setVertexInput(0, 1, &input);
-        cb->draw(quint32(vertices.size()));
+        cb->draw(quint32(count));
     }
     cb->endPass();
 }

@@ -6,7 +6,8 @@
 #include <memory>
 
 // \brief Draws a GpuTimePlot: grid, traces and cursor as one line strip in a
-// single draw call.
+// single draw call. Only the pieces of the strip that changed since they were
+// uploaded are uploaded again.
 //
 // GPU resources (a vertex and a uniform buffer, the binding set and the
 // pipeline) are made once per QRhi and released with the renderer; a new
@@ -34,4 +35,8 @@ private:
     std::unique_ptr<QRhiGraphicsPipeline> m_pipeline;
     bool m_vertexBufferValid = false;
     bool m_pipelineValid = false;
+    // The vertex buffer holds none of the frame's pieces (new or recreated).
+    bool m_vertexBufferStale = true;
+    bool m_uniformUploaded = false;
+    timeplot::UniformBlock m_uploadedUniform;
 };
