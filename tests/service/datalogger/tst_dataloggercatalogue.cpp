@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace vireloop::test;
 
@@ -103,6 +104,48 @@ private slots:
         QSignalSpy historic(&logger, &DataLogger::historicValuesChanged);
         logger.updateHistoricValues(1000);
         QCOMPARE(historic[0][1].value<DataLogger::Batch>()[1].second.toFloat(), 100.0f);
+    }
+
+    // The plots' form of the queries converts as the list form does, four
+    // samples at a time included; a change of units tells the plots.
+    void seriesThroughASinkConvert()
+    {
+        class Sink final : public SeriesSink
+        {
+        public:
+            Sink() : SeriesSink(3) { setTrailer(7); }
+            float* reserve(qsizetype points) override
+            {
+                memory.assign(std::size_t(points) * 3 + 1, 0.0f);
+                return memory.data();
+            }
+            std::vector<float> memory;
+        };
+        DataLogger logger(m_manager.get());
+        for (int k = 0; k < 23; ++k)
+            logger.logValues(qulonglong(1000 + 10 * k), batch(0, 20.0 + 3.7 * k));
+        for (const bool recent : {true, false}) {
+            QList<float> list;
+            Sink sink;
+            qsizetype n = 0;
+            if (recent) {
+                logger.getRecentSeries(kTemp, 1220, 1000, list, true);
+                n = logger.writeRecentSeries(kTemp, 1220, 1000, {}, sink);
+            } else {
+                logger.getSeriesInWindow(kTemp, 1000, 1220, 0, list, true);
+                n = logger.writeSeriesInWindow(kTemp, 1000, 1220, 0, {}, sink);
+            }
+            QCOMPARE(n, qsizetype(23));
+            QCOMPARE(list.size(), 46);
+            for (qsizetype i = 0; i < n; ++i) {
+                QCOMPARE(sink.memory[std::size_t(i) * 3], list[2 * i]);
+                QCOMPARE(sink.memory[std::size_t(i) * 3 + 1], list[2 * i + 1]);
+            }
+            QCOMPARE(list[recent ? 1 : 45], float((20.0 + 3.7 * 22) * 1.8 + 32));
+        }
+        const quint64 generation = logger.generation();
+        emit m_manager->channelUnitsChanged(kTemp);
+        QVERIFY(logger.generation() != generation);
     }
 
     void reloadsOpenLogAfterCutOffChange()
