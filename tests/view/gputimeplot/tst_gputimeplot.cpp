@@ -1,12 +1,16 @@
+#include <QPainter>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "PlotFixture.h"
 #include "TestEnvironment.h"
 #include "view/gpuplot/GpuTimePlot.h"
+#include "view/gpuplot/TimePlotFrame.h"
 
 namespace {
 
@@ -134,13 +138,18 @@ private slots:
 
     // Paused with the cursor 2.5 s before the window end; more vertices
     // than the first vertex buffer holds, all drawn (the cursor comes last).
+    // The traces swing every sample, so that even reduced to the columns
+    // they keep four points per column.
     void cursorLineAfterAGrownBuffer()
     {
         PlotFixture data;
-        data.log(0, 10000, 2, {{kA, [](qint64 t) { return t % 2000 < 1000 ? 20.0 : 80.0; }}});
+        const auto swing = [](double low, double high) {
+            return [low, high](qint64 t) { return t % 4 == 0 ? low : high; };
+        };
+        data.log(0, 10000, 2, {{kA, swing(20, 80)}, {kB, swing(30, 70)}, {kC, swing(40, 60)}});
         m_plot->set_backgroundColor(kBackground);
-        m_plot->set_plottedIds({kA});
-        m_plot->set_plottedColors({Qt::red});
+        m_plot->set_plottedIds({kA, kB, kC});
+        m_plot->set_plottedColors({Qt::red, Qt::green, Qt::blue});
         m_plot->set_presenter(&data.presenter);
         QTRY_VERIFY(colorNear(grab(), 60, rowOf(80), Qt::red));
 
@@ -199,6 +208,112 @@ private slots:
         for (int j = 1; j <= 9; ++j)
             QVERIFY(colorNear(image, 100, kHeight - j * kHeight / 10, kGrid));
         QCOMPARE(image.pixelColor(100, 10), kBackground);
+    }
+
+    // A noisy series of 25 samples per pixel column with single-sample
+    // spikes: the plot reduces it to the columns' extremes, and each column
+    // still reaches from the same top to the same bottom pixel as the whole
+    // series drawn sample by sample.
+    void denseTraceKeepsItsExtremes_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("following") << false;
+        QTest::newRow("paused") << true;
+    }
+    void denseTraceKeepsItsExtremes()
+    {
+        QFETCH(bool, paused);
+        PlotFixture data;
+        data.log(0, 10000, 1, {{kA, [](qint64 t) {
+                                    if (t % 613 == 0)
+                                        return t % 1226 == 0 ? 97.0 : 3.0;
+                                    const double noise = double((t * 7919) % 17) - 8.0;
+                                    return 50.0 + 20.0 * std::sin(double(t) / 400.0) + noise;
+                                }}});
+        if (paused) {
+            data.presenter.set_paused(true);
+            data.presenter.setWindow(0, 10000);
+        }
+        m_plot->set_backgroundColor(kBackground);
+        m_plot->set_plottedIds({kA});
+        m_plot->set_plottedColors({Qt::red});
+
+        // The frame the plot builds at this width holds far fewer vertices
+        // than samples.
+        TimePlotInputs in;
+        in.ids = {kA};
+        in.pixelWidth = kWidth;
+        TimePlotFrame frame;
+        frame.synchronize(in, &data.presenter);
+        QVERIFY(frame.vertexCount() < 4 * (kWidth + 2) + 100);
+
+        m_plot->set_presenter(&data.presenter);
+        const auto extent = [](const QImage& image, int x) {
+            int top = -1;
+            int bottom = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixelColor(x, y) == QColor(Qt::red)) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+            return std::pair{top, bottom};
+        };
+        QTRY_VERIFY(extent(grab(), kWidth / 2).first >= 0);
+        const QImage drawn = grab();
+
+        // Every sample of the series, joined by aliased one-pixel lines.
+        PlotSeriesData series;
+        data.presenter.getTimeSeries(PlotDataSource::INDEX_REALTIME_FIXED_WINDOW, kA, series);
+        QVERIFY(series.y.size() > 2 * 10000);
+        const double total = data.presenter.windowTotalTimeMs();
+        QImage full(drawn.size(), QImage::Format_RGB32);
+        full.fill(kBackground);
+        {
+            QPainter painter(&full);
+            painter.setPen(QPen(Qt::red, 0));
+            QPolygonF line;
+            for (qsizetype i = 0; i + 1 < series.y.size(); i += 2)
+                line.append({(series.y[i] + total) / total * kWidth, kHeight - series.y[i + 1] / 100.0 * kHeight});
+            painter.drawPolyline(line);
+        }
+
+        // The two rasterizers differ by up to two pixels where a steep line
+        // ends (the GPU leaves out a line's last pixel), and a line on a
+        // column edge may land on either neighbour: each column's extent is
+        // matched against the column or a neighbour, both ways.
+        std::vector<std::pair<int, int>> drawnExtent;
+        std::vector<std::pair<int, int>> fullExtent;
+        for (int x = 0; x < kWidth; ++x) {
+            drawnExtent.push_back(extent(drawn, x));
+            fullExtent.push_back(extent(full, x));
+        }
+        const auto matched = [](const std::vector<std::pair<int, int>>& a, const std::vector<std::pair<int, int>>& b,
+                                int x) {
+            bool top = false;
+            bool bottom = false;
+            for (int dx = -1; dx <= 1; ++dx) {
+                top = top || std::abs(a[x].first - b[x + dx].first) <= 2;
+                bottom = bottom || std::abs(a[x].second - b[x + dx].second) <= 2;
+            }
+            return top && bottom;
+        };
+        int spikes = 0;
+        for (int x = 3; x < kWidth - 3; ++x) {
+            const auto [top, bottom] = drawnExtent[x];
+            const auto [fullTop, fullBottom] = fullExtent[x];
+            const QString where = QString("column %1: %2..%3 drawn, %4..%5 in full")
+                                      .arg(x)
+                                      .arg(top)
+                                      .arg(bottom)
+                                      .arg(fullTop)
+                                      .arg(fullBottom);
+            QVERIFY2(top >= 0 && fullTop >= 0, qPrintable(where));
+            QVERIFY2(matched(drawnExtent, fullExtent, x) && matched(fullExtent, drawnExtent, x), qPrintable(where));
+            spikes += top <= rowOf(90) || bottom >= rowOf(10) ? 1 : 0;
+        }
+        // Each of the 16 spikes shows in a column or two.
+        QVERIFY2(spikes >= 16, qPrintable(QString::number(spikes)));
     }
 
     void disableRenderingChangesNothing()
