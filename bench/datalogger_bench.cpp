@@ -1,6 +1,7 @@
-// Data logger figures: batches stored per second, window series against a
-// plain scan of the same floats, historic values at a cursor, and data log
-// file save and load against memcpy of the same bytes.
+// Data logger figures: batches stored per second, window and recent series
+// against the same pair scan without the logger and memcpy of its bytes,
+// historic values at a cursor, and data log file save and load against
+// memcpy of the same bytes.
 
 #include "BenchApplication.h"
 #include "service/datalogger/DataLogFile.h"
@@ -91,10 +92,79 @@ void BM_GetSeriesInWindowFullRing(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * DataLogger::RingCapacity);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(out.size()) * std::int64_t(sizeof(float)));
 }
 BENCHMARK(BM_GetSeriesInWindowFullRing)->Unit(benchmark::kMicrosecond);
 
-// Baseline: the same 60000 floats scanned, NaN skipped, copied out.
+void BM_GetRecentSeriesFullRing(benchmark::State& state)
+{
+    bench::ensureApplication();
+    QTemporaryDir dir;
+    const auto logger = fullLogger(1, dir.filePath("recent.dlf"));
+    QList<float> out;
+    const KorvanId id(1000);
+    const TimestampMs end = logger->newestRecordedData();
+    const TimestampMs span = end - logger->oldestRecordedData();
+    for (auto _ : state) {
+        logger->getRecentSeries(id, end, span, out, true);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (out.size() != 2 * DataLogger::RingCapacity)
+        state.SkipWithError("not the whole ring");
+    state.SetItemsProcessed(state.iterations() * DataLogger::RingCapacity);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(out.size()) * std::int64_t(sizeof(float)));
+}
+BENCHMARK(BM_GetRecentSeriesFullRing)->Unit(benchmark::kMicrosecond);
+
+// Baseline of the two queries above: the same work without the logger, the
+// 60000 times and values of a ring scanned, NaN skipped, (time - end,
+// value) pairs written through a pointer into memory sized beforehand.
+void BM_PairScanFullRing(benchmark::State& state)
+{
+    const int n = DataLogger::RingCapacity;
+    std::vector<TimestampMs> times(static_cast<std::size_t>(n));
+    std::vector<float> values(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        times[std::size_t(k)] = TimestampMs(k) * 10;
+        values[std::size_t(k)] = sampleValue(0, k);
+    }
+    const TimestampMs end = times.back();
+    std::vector<float> out(2 * std::size_t(n));
+    for (auto _ : state) {
+        float* o = out.data();
+        for (int k = 0; k < n; ++k) {
+            const float v = values[std::size_t(k)];
+            if (std::isnan(v))
+                continue;
+            o[0] = float(times[std::size_t(k)] - end);
+            o[1] = v;
+            o += 2;
+        }
+        benchmark::DoNotOptimize(o);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(out.size()) * std::int64_t(sizeof(float)));
+}
+BENCHMARK(BM_PairScanFullRing)->Unit(benchmark::kMicrosecond);
+
+// Memory bandwidth beside it: memcpy of the pairs' bytes.
+void BM_MemcpySeriesBytes(benchmark::State& state)
+{
+    const std::size_t floats = 2 * std::size_t(DataLogger::RingCapacity);
+    std::vector<float> from(floats, 1.0f);
+    std::vector<float> to(floats);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), floats * sizeof(float));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * DataLogger::RingCapacity);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(floats * sizeof(float)));
+}
+BENCHMARK(BM_MemcpySeriesBytes)->Unit(benchmark::kMicrosecond);
+
+// The same 60000 floats scanned, NaN skipped, appended one by one.
 void BM_PlainScanFullRing(benchmark::State& state)
 {
     std::vector<float> values(DataLogger::RingCapacity);
