@@ -13,17 +13,17 @@
 #include <QWriteLocker>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <limits>
-#include <set>
-#include <vector>
-#include <cmath>
-#include <cstring>
-#include <type_traits>
-#include <utility>
 
 namespace {
 
