@@ -699,12 +699,11 @@ qsizetype DataLogger::windowSeriesLocked(KorvanId id, TimestampMs start, Timesta
     float* const out = sink.reserve(withTime ? std::max<qsizetype>(bound, 2) : bound);
     return withPointWriter(out, sink, withTime, end, conv, [&](auto& writer) -> qsizetype {
         if (reduce) {
+            // Only sorted times are reduced, so every position is inside.
             ColumnReducer reducer(columns, writer);
             m_ring.forEachArrayIndex(k0, k1, [&](int i) {
-                const float v = values[i];
-                const TimestampMs t = times[i];
-                if (!std::isnan(v) && t >= lo && t <= hi)
-                    reducer.add(t, v);
+                if (!std::isnan(values[i]))
+                    reducer.add(times[i], values[i]);
             });
             reducer.flush();
         } else if (m_ring.timesAscending()) {
