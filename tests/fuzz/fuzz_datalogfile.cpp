@@ -1,15 +1,19 @@
 // libFuzzer target: any bytes as a data log file the user opens. A file that
 // cannot be read changes nothing; one that loads serves the window, pan,
-// zoom and the plot queries, and saves and reads back as it was loaded.
+// zoom and the plot queries (the time plot's frame reduced to a few pixel
+// columns among them), and saves and reads back as it was loaded.
 #include "FuzzSupport.h"
 
 #include "presenter/datalogger/DataLoggerPresenter.h"
 #include "service/datalogger/DataLogFile.h"
 #include "service/datalogger/DataLogger.h"
+#include "view/gpuplot/TimePlotFrame.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,12 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(kv::isHeldTimestamp(logger.oldestRecordedData()) && kv::isHeldTimestamp(logger.newestRecordedData()));
 
     PlotSeriesData out;
+    TimePlotInputs plot;
+    plot.pixelWidth = 37;
+    for (const quint32 id : std::as_const(content.ids))
+        plot.ids.append(id);
+    TimePlotFrame frame;
     const auto queries = [&] {
         for (const quint32 id : std::as_const(content.ids)) {
             p.getTimeSeries(PlotDataSource::INDEX_REALTIME_FIXED_WINDOW, id, out);
             (void)p.getValueRange(PlotDataSource::INDEX_REALTIME_FIXED_WINDOW, id);
             (void)p.getCursorValue(PlotDataSource::INDEX_REALTIME_FIXED_WINDOW, id);
         }
+        // After the grid, each trace holds at most every sample, or four
+        // points per column and side, with its two joins.
+        frame.synchronize(plot, &p);
+        const qsizetype perTrace = std::max<qsizetype>(logger.sampleCount(), 4 * (37 + 2)) + 2;
+        const auto pieces = frame.pieces();
+        for (std::size_t i = 1; i < pieces.size(); ++i)
+            fuzz::require(qsizetype(pieces[i].vertices.size()) <= perTrace);
         if (content.ids.size() >= 2) {
             p.getXYSeries(PlotDataSource::INDEX_REALTIME_FIXED_WINDOW, content.ids.at(0), content.ids.at(1), out);
             fuzz::require(out.x.size() == out.y.size());

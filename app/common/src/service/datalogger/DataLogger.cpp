@@ -692,7 +692,10 @@ qsizetype DataLogger::windowSeriesLocked(KorvanId id, TimestampMs start, Timesta
     margin = kv::clampTimestamp(margin);
     const TimestampMs lo = start - margin;
     const TimestampMs hi = end + margin;
-    const auto [k0, k1] = m_ring.windowPositions(lo, hi);
+    // Plain names: lambdas below capture them, which bindings may not be.
+    const std::pair<int, int> positions = m_ring.windowPositions(lo, hi);
+    const int k0 = positions.first;
+    const int k1 = positions.second;
     const bool reduce = reduces(columns, m_ring, k1 - k0);
     const qsizetype bound = reduce ? reducedBound(columns) : k1 - k0;
     // With times, room for the flat line that stands in for a short series.
