@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 
 using namespace mainwindow;
+using namespace vireloop::test;
 
 namespace {
 
@@ -72,8 +73,8 @@ private slots:
         QTRY_COMPARE(cells->property("count").toInt(), Rows * Columns);
         QList<QObject*> gauges;
         for (int i = 0; i < Rows * Columns; ++i) {
-            QObject* gauge = child(child(containerItem(cells, i), "component"), "item");
-            QTRY_VERIFY(gauge = child(child(containerItem(cells, i), "component"), "item"));
+            QObject* gauge = child(child(itemAt(cells, i), "component"), "item");
+            QTRY_VERIFY(gauge = child(child(itemAt(cells, i), "component"), "item"));
             QCOMPARE(child(gauge, "valueText")->property("text").toString(), QStringLiteral("-"));
             gauges.append(gauge);
         }

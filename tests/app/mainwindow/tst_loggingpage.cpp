@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
-#include "MenuDriver.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "view/gpuplot/PlotListTypes.h"
@@ -133,10 +132,9 @@ private slots:
             QVERIFY(legend);
             QTRY_COMPARE(child(legend, "rows")->property("count").toInt(), ChannelsPerPlot);
             const QList<QColor> colors = plot->property("plottedColors").value<ColorList>().mid(0, ChannelsPerPlot);
-            const QRect area = mainwindow::sceneRect(plot).toAlignedRect();
-            const QRect traces(area.left() + 2, mainwindow::sceneRect(legend).toAlignedRect().bottom() + 4,
-                               area.width() - 60,
-                               area.height() - (mainwindow::sceneRect(legend).bottom() - area.top()) - 34);
+            const QRect area = sceneRect(plot).toAlignedRect();
+            const QRect traces(area.left() + 2, sceneRect(legend).toAlignedRect().bottom() + 4, area.width() - 60,
+                               area.height() - (sceneRect(legend).bottom() - area.top()) - 34);
             QTRY_VERIFY_WITH_TIMEOUT(tracePixels(window->grabWindow(), traces, colors) > 30, 10000);
         }
 
