@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +65,7 @@ struct MainWindowFixture
     KvQuickView* open()
     {
         registerQmlTypes();
+        parkPointer();
         WindowContext context;
         context.channelManager = &channelManager;
         context.config = &config;
@@ -76,6 +80,15 @@ struct MainWindowFixture
         windows->setWindowCount(1);
         KvQuickView* window = windows->windows().front().get();
         return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
+    // The X server's own pointer goes to the screen's last pixel, off the
+    // window about to open: its enter and move events would otherwise mix
+    // with the test's own, at another place.
+    static void parkPointer()
+    {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            QCursor::setPos(screen, screen->geometry().bottomRight());
     }
 
     sim::TelemetryService service;
