@@ -2,6 +2,7 @@
 
 #include "service/datalogger/DataLogFile.h"
 #include "service/datalogger/DataLogger.h"
+#include "service/datalogger/datalog.capnp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <capnp/message.h>
+#include <capnp/serialize-packed.h>
+#include <kj/io.h>
 
 #include <csignal>
 #include <cstring>
@@ -191,6 +196,9 @@ private slots:
     void failedSaveKeepsPreviousFile();
     void savedBytesMatchStoredFiles_data();
     void savedBytesMatchStoredFiles();
+    void truncatedSegmentsLoadNothing_data();
+    void truncatedSegmentsLoadNothing();
+    void cutSegmentNothingPointsToLoadsNothing();
 };
 
 void TestDataLogFile::loadsReferenceEncoding()
@@ -569,6 +577,79 @@ void TestDataLogFile::savedBytesMatchStoredFiles()
         const double pad = (double(*hi) - double(*lo)) * 0.05;
         QCOMPARE(logger.getValueRange(id), (ValueRange{*lo - pad, *hi + pad}));
     }
+}
+
+void TestDataLogFile::truncatedSegmentsLoadNothing_data()
+{
+    QTest::addColumn<int>("keepPermille");
+    // Cut in the first, second and last of the file's three segments.
+    QTest::newRow("first segment") << 300;
+    QTest::newRow("second segment") << 700;
+    QTest::newRow("last segment") << 950;
+    QTest::newRow("last byte") << -1;
+}
+
+// Segments past the first are fetched apart from the first: a file cut in
+// any of them is refused before anything of it is used.
+void TestDataLogFile::truncatedSegmentsLoadNothing()
+{
+    QFETCH(int, keepPermille);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.dlf");
+    QVERIFY(QFile::copy(QStringLiteral(DLF_FIXTURE_DIR "/wrapped-several-segments.dlf"), path));
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(QFile::resize(path, keepPermille < 0 ? size - 1 : size * keepPermille / 1000));
+
+    DataLogFile::Content content;
+    QString error;
+    QVERIFY(!DataLogFile::read(path, 16, content, error));
+    QVERIFY(!error.isEmpty());
+    DataLogger logger(nullptr);
+    fill(logger);
+    QSignalSpy opened(&logger, &DataLogger::logFileOpened);
+    QVERIFY(!logger.loadFromFile(path));
+    QCOMPARE(opened.count(), 0);
+    QVERIFY(logger.recordNewData());
+    QCOMPARE(logger.sampleCount(), 10);
+    QCOMPARE(logger.getValueAtTime(KorvanId(1), 900), 9.0);
+}
+
+// A segment no pointer leads to is still part of the message: cut short, the
+// file is refused, not loaded.
+void TestDataLogFile::cutSegmentNothingPointsToLoadsNothing()
+{
+    capnp::MallocMessageBuilder builder;
+    auto root = builder.initRoot<DataLog>();
+    root.initTimestamps(2).set(1, 10);
+    auto channel = root.initChannels(1)[0];
+    channel.setId(5);
+    channel.initData(2).set(0, 1.5f);
+    const auto segments = builder.getSegmentsForOutput();
+    QCOMPARE(segments.size(), size_t(1));
+    std::vector<capnp::word> spare(64);
+    std::memset(spare.data(), 0x11, spare.size() * sizeof(capnp::word));
+    const kj::ArrayPtr<const capnp::word> parts[] = {segments[0], kj::arrayPtr(spare.data(), spare.size())};
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("spare.dlf");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        kj::FdOutputStream out(file.handle());
+        capnp::writePackedMessage(out, kj::arrayPtr(parts, 2));
+    }
+    DataLogger whole(nullptr);
+    QVERIFY(whole.loadFromFile(path));
+    QCOMPARE(whole.sampleCount(), 2);
+
+    QVERIFY(QFile::resize(path, QFileInfo(path).size() - 8));
+    DataLogger logger(nullptr);
+    fill(logger);
+    QSignalSpy opened(&logger, &DataLogger::logFileOpened);
+    QVERIFY(!logger.loadFromFile(path));
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(logger.sampleCount(), 10);
+    QVERIFY(logger.lastOpenedLogPath().isEmpty());
 }
 
 VIRELOOP_TEST_MAIN_CORE(TestDataLogFile)
