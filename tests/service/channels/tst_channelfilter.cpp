@@ -39,6 +39,10 @@ void TestChannelFilter::seriesMatchesValueByValue_data()
 
     QTest::newRow("no smoothing, signed zeros")
         << 0.0 << QList<qint64>{5, 6, 7, 8, 9, 10} << QList<float>{-1, -0.0f, -0.0f, 0, -0.0f, 2.5f} << false;
+    QTest::newRow("no smoothing, no zero") << 0.0 << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}
+                                           << QList<float>{3, NaN, -2, Inf, 1e-40f, -Inf, 7, 7, -5e30f, 2, NaN} << true;
+    QTest::newRow("no smoothing, last value at time zero")
+        << 0.0 << QList<qint64>{4, 3, 2, 1, 0} << QList<float>{1, 2, 3, 4, 5} << false;
     QTest::newRow("smoothing, repeated and backward times")
         << 0.05 << QList<qint64>{10, 20, 20, 35, 36, 5, 40} << QList<float>{1, 3, NaN, 2, Inf, -4, 8} << false;
     QTest::newRow("smoothing after earlier values")
@@ -85,8 +89,8 @@ void TestChannelFilter::seriesMatchesValueByValue()
     }
     QCOMPARE(lo, wantLo);
     QCOMPARE(hi, wantHi);
-    // Both end in the same state.
-    QCOMPARE(series.filter(id, 1000, 9.0, rc), single.filter(id, 1000, 9.0, rc));
+    // Both end in the same state, which smoothing shows.
+    QCOMPARE(series.filter(id, 1000, 9.0, 0.5), single.filter(id, 1000, 9.0, 0.5));
 }
 
 VIRELOOP_TEST_MAIN_CORE(TestChannelFilter)

@@ -137,7 +137,7 @@ RingArrays buildRing(const RingLayout& layout)
     ring.timestamps = QList<TimestampMs>(layout.capacity, 0);
     ring.raw = QList<QList<float>>(layout.rawChannels, QList<float>(layout.capacity, NaN));
     for (int c = 0; c < layout.channels; ++c)
-        ring.ids.append(quint32(100 + c * 0x01010101));
+        ring.ids.append(100 + quint32(c) * 0x01010101u);
     for (int k = 0; k < layout.ringLength; ++k) {
         const int i = (layout.start + k) % layout.ringLength;
         ring.timestamps[i] = 1000 + TimestampMs(k) * 10 - (k == 3 ? 25 : 0);
@@ -199,6 +199,8 @@ private slots:
     void truncatedSegmentsLoadNothing_data();
     void truncatedSegmentsLoadNothing();
     void cutSegmentNothingPointsToLoadsNothing();
+    void largeRingsMatchTheLibraryBuilder_data();
+    void largeRingsMatchTheLibraryBuilder();
 };
 
 void TestDataLogFile::loadsReferenceEncoding()
@@ -650,6 +652,51 @@ void TestDataLogFile::cutSegmentNothingPointsToLoadsNothing()
     QCOMPARE(opened.count(), 0);
     QCOMPARE(logger.sampleCount(), 10);
     QVERIFY(logger.lastOpenedLogPath().isEmpty());
+}
+
+void TestDataLogFile::largeRingsMatchTheLibraryBuilder_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("first");
+    QTest::newRow("many channels") << 300 << 3000 << 1234;
+    QTest::newRow("full ring, newest at the start") << 40 << 60000 << 1;
+    QTest::newRow("long, odd length") << 3 << 250001 << 0;
+}
+
+// Rings too large for stored files: the bytes are those of the library's own
+// builder and packed writer, filled value by value.
+void TestDataLogFile::largeRingsMatchTheLibraryBuilder()
+{
+    QFETCH(int, channels);
+    QFETCH(int, length);
+    QFETCH(int, first);
+    const RingLayout layout{length, length, first, 0, length, channels, channels};
+    const RingArrays ring = buildRing(layout);
+
+    QTemporaryDir dir;
+    const QString reference = dir.filePath("reference.dlf");
+    {
+        capnp::MallocMessageBuilder builder(1024, capnp::AllocationStrategy::GROW_HEURISTICALLY);
+        auto root = builder.initRoot<DataLog>();
+        auto times = root.initTimestamps(uint(length));
+        for (int k = 0; k < length; ++k)
+            times.set(uint(k), ring.timestamps[ringIndex(layout, k)]);
+        auto list = root.initChannels(uint(channels));
+        for (int c = 0; c < channels; ++c) {
+            list[uint(c)].setId(ring.ids[c]);
+            auto data = list[uint(c)].initData(uint(length));
+            for (int k = 0; k < length; ++k)
+                data.set(uint(k), ring.raw[c][ringIndex(layout, k)]);
+        }
+        QVERIFY(builder.getSegmentsForOutput().size() > 2);
+        QFile file(reference);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        capnp::writePackedMessageToFd(file.handle(), builder);
+    }
+    const QString path = dir.filePath("saved.dlf");
+    QVERIFY(DataLogFile::write(path, {ring.timestamps, ring.raw, ring.ids, first, length, length}));
+    QVERIFY(contents(path) == contents(reference));
 }
 
 VIRELOOP_TEST_MAIN_CORE(TestDataLogFile)

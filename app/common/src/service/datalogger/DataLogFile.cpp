@@ -10,12 +10,17 @@
 #include <capnp/any.h>
 #include <capnp/message.h>
 #include <capnp/serialize-packed.h>
+#include <kj/debug.h>
 #include <kj/exception.h>
 #include <kj/io.h>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -33,6 +38,80 @@ constexpr size_t IoBufferBytes = size_t(1) << 20;
 // Cap'n Proto scalars are little-endian: on such a machine a list's memory is
 // an array of the element type.
 constexpr bool NativeLayout = std::endian::native == std::endian::little;
+
+// Segments of the sizes MallocMessageBuilder(FirstSegmentWords,
+// GROW_HEURISTICALLY) gives, which decide where each list lies and so the
+// file's bytes. Large ones are mapped apart in huge pages, faulted in at once
+// rather than page by page as the lists are written.
+class SegmentBuilder final : public capnp::MessageBuilder
+{
+public:
+    SegmentBuilder() = default;
+    SegmentBuilder(const SegmentBuilder&) = delete;
+    SegmentBuilder& operator=(const SegmentBuilder&) = delete;
+    ~SegmentBuilder() override
+    {
+        for (const Mapping& m : m_mappings)
+            munmap(m.address, m.bytes);
+        for (void* p : m_small)
+            std::free(p);
+    }
+
+    kj::ArrayPtr<capnp::word> allocateSegment(uint minimumSize) override
+    {
+        constexpr uint MaxWords = (1u << capnp::SEGMENT_WORD_COUNT_BITS) - 1;
+        KJ_REQUIRE(minimumSize <= MaxWords, "segment above the largest size", minimumSize);
+        const uint size = std::max(minimumSize, m_nextSize);
+        // The next segment is as large as all before it together.
+        if (m_first)
+            m_nextSize = size;
+        else
+            m_nextSize = size <= MaxWords - m_nextSize ? m_nextSize + size : MaxWords;
+        m_first = false;
+        return kj::arrayPtr(static_cast<capnp::word*>(zeroed(size_t(size) * sizeof(capnp::word))), size);
+    }
+
+private:
+    static constexpr size_t HugePage = size_t(2) << 20;
+
+    struct Mapping
+    {
+        void* address;
+        size_t bytes;
+    };
+
+    void* zeroed(size_t bytes)
+    {
+        if (bytes < HugePage) {
+            void* p = std::calloc(bytes, 1);
+            if (p == nullptr)
+                KJ_FAIL_SYSCALL("calloc", ENOMEM, bytes);
+            m_small.push_back(p);
+            return p;
+        }
+        // Mapped one huge page larger, then trimmed to whole huge pages.
+        const size_t length = (bytes + HugePage - 1) / HugePage * HugePage;
+        void* raw = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            KJ_FAIL_SYSCALL("mmap", errno, bytes);
+        auto* base = static_cast<char*>(raw);
+        auto* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1));
+        if (start > base)
+            munmap(base, size_t(start - base));
+        if (const size_t tail = size_t(base + length + HugePage - (start + length)); tail > 0)
+            munmap(start + length, tail);
+        m_mappings.push_back({start, length});
+        // Both are hints: without them the pages come one by one.
+        madvise(start, length, MADV_HUGEPAGE);
+        madvise(start, length, MADV_POPULATE_WRITE);
+        return start;
+    }
+
+    uint m_nextSize = FirstSegmentWords;
+    bool m_first = true;
+    std::vector<Mapping> m_mappings;
+    std::vector<void*> m_small;
+};
 
 // The element memory of a freshly initialised list.
 template <typename Wire>
@@ -118,7 +197,7 @@ bool DataLogFile::write(const QString& path, const Samples& samples)
     }
     // Cap'n Proto reports write failures (disk full, lost device) by exception.
     try {
-        capnp::MallocMessageBuilder builder(FirstSegmentWords, capnp::AllocationStrategy::GROW_HEURISTICALLY);
+        SegmentBuilder builder;
         fillMessage(builder.initRoot<DataLog>(), samples);
         const auto buffer = std::make_unique_for_overwrite<kj::byte[]>(IoBufferBytes);
         kj::FdOutputStream out(file.handle());
