@@ -41,8 +41,8 @@ constexpr bool NativeLayout = std::endian::native == std::endian::little;
 
 // Segments of the sizes MallocMessageBuilder(FirstSegmentWords,
 // GROW_HEURISTICALLY) gives, which decide where each list lies and so the
-// file's bytes. Large ones are mapped apart in huge pages, faulted in at once
-// rather than page by page as the lists are written.
+// file's bytes. Large ones are mapped apart in huge pages, so that writing
+// the lists faults in few pages.
 class SegmentBuilder final : public capnp::MessageBuilder
 {
 public:
@@ -101,9 +101,9 @@ private:
         if (const size_t tail = size_t(base + length + HugePage - (start + length)); tail > 0)
             munmap(start + length, tail);
         m_mappings.push_back({start, length});
-        // Both are hints: without them the pages come one by one.
+        // A hint: without it the pages come one by one. The last segment is
+        // often much larger than its lists; its untouched pages stay unused.
         madvise(start, length, MADV_HUGEPAGE);
-        madvise(start, length, MADV_POPULATE_WRITE);
         return start;
     }
 
