@@ -5,6 +5,8 @@
 
 #include "core/KorvanId.h"
 
+#include <utility>
+
 class ChannelManager;
 
 // \brief First-order low-pass step with per-channel state. The caller passes
@@ -20,6 +22,11 @@ public:
     /// Returns the filtered value. NaN and infinite values pass unchanged and
     /// leave the state alone. rcSeconds 0 (or NaN) passes the value through.
     double filter(KorvanId id, quint64 nowMs, double value, double rcSeconds);
+    /// filter over n values of one channel in time order, its state looked up
+    /// once: filtered[k] is NaN where raw[k] is NaN or infinite. Returns the
+    /// smallest and largest finite raw value, {inf, -inf} when there is none.
+    std::pair<float, float> filterSeries(KorvanId id, const qint64* timesMs, const float* raw, float* filtered,
+                                         qsizetype n, double rcSeconds);
     /// Forgets every channel's state: the next value of each passes unfiltered.
     void clear();
 
