@@ -102,6 +102,9 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
             }
             return;
         }
+        // The logger clock's reading now, before the timer restarts.
+        const TimestampMs clockNow =
+            kv::clampTimestamp(m_lastLoggedTimeMs + std::clamp<qint64>(elapsedMs(), 0, MaxTimestampMs));
         m_sampleTimerStart = m_clock->monotonicMs();
 
         QVarLengthArray<int, 256> channels(values.size());
@@ -115,7 +118,14 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
         }
         // Pauses over time stamps that jump back could push the logger clock
         // out of range.
-        const TimestampMs t = kv::clampTimestamp(TimestampMs(monotonicTimestampMs) - m_timeOffsetMs);
+        TimestampMs t = kv::clampTimestamp(TimestampMs(monotonicTimestampMs) - m_timeOffsetMs);
+        if (m_ring.size() > 0 && t < m_lastLoggedTimeMs) {
+            // The sender's stamps went back (a restarted service counts from
+            // 0 again): the logger clock goes on from where it stands, so the
+            // ring's times stay in order.
+            t = std::max(clockNow, m_lastLoggedTimeMs);
+            m_timeOffsetMs = TimestampMs(monotonicTimestampMs) - t;
+        }
         m_ring.push(t);
         KV_CHECK(m_ring.storedChannelCount() == m_channelAllocations.size());
         m_lastLoggedTimeMs = t;
