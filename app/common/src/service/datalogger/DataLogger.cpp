@@ -2,6 +2,7 @@
 
 #include "service/ChannelFilter.h"
 #include "core/InternalCheck.h"
+#include "core/LiveValueBatch.h"
 #include "service/channels/ChannelManager.h"
 #include "service/datalogger/DataLogFile.h"
 
@@ -61,6 +62,8 @@ void DataLogger::setMaxChannels(int maxChannels)
 {
     QWriteLocker locker(&m_lock);
     m_maxChannels = std::max(maxChannels, 0);
+    // Places that found no channel under the old limit may find one now.
+    m_channelLayout.clear();
 }
 
 void DataLogger::setClock(const Clock* clock)
@@ -108,8 +111,9 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
         m_sampleTimerStart = m_clock->monotonicMs();
 
         QVarLengthArray<int, 256> channels(values.size());
+        const auto allocate = [this](KorvanId id) { return allocateChannelLocked(id); };
         for (qsizetype p = 0; p < values.size(); ++p)
-            channels[p] = allocateChannelLocked(values.at(p).first);
+            channels[p] = m_channelLayout.slot(p, values.at(p).first, allocate);
         KV_CHECK(channels.size() == values.size());
 
         if (m_resumePending) {
@@ -140,15 +144,18 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
             if (c < 0)
                 continue;
             const KorvanId id = values.at(p).first;
-            const float v = values.at(p).second.toFloat();
+            const QVariant& value = values.at(p).second;
+            const std::optional<double> held = heldDouble(value);
+            const float v = held ? float(*held) : value.toFloat();
             if (std::isfinite(v)) {
                 const double rc = m_channelManager ? m_channelManager->lowpassTimeConstant(id) : 0.0;
-                m_ring.setNewestValue(c, v, m_filter->filter(id, quint64(t), v, rc));
+                m_ring.setNewestValue(c, v, m_filter->filterInBatch(p, id, quint64(t), v, rc));
             } else {
                 m_ring.setNewestValue(c, v);
             }
         }
 
+        m_ring.finishSample();
         m_ring.recomputeNextRange();
         QMetaObject::invokeMethod(this, &DataLogger::newValuesLogged, Qt::QueuedConnection);
     }
@@ -576,6 +583,7 @@ void DataLogger::install(QList<TimestampMs> times, const QList<quint32>& ids, QL
 
         m_channelAllocations.clear();
         m_channelIndex.clear();
+        m_channelLayout.clear();
         for (const quint32 rawId : ids) {
             const KorvanId id(rawId);
             if (!m_channelIndex.contains(id)) // the first of duplicates answers queries
