@@ -34,11 +34,10 @@ Rectangle {
         channelId: gauge.channelId
     }
 
-    MouseArea {
-        anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
-        onContainsMouseChanged: gauge._showEdit = containsMouse && gauge.configurable
+    // On the gauge itself, so that the pointer stays inside while it is over
+    // the edit button, which takes the hover from items beneath it.
+    HoverHandler {
+        onHoveredChanged: gauge._showEdit = hovered && gauge.configurable
     }
 
     Rectangle {

@@ -221,33 +221,44 @@ Item {
                         HoverHandler {
                             id: rowHover
                         }
-                        RowLayout {
-                            anchors.fill: parent
+                        // Anchored, not in a layout: a layout places an item
+                        // only while it is visible, so the move buttons would
+                        // first show at the row's corner, over the remove button.
+                        ArrowButton {
+                            id: removeButton
+                            objectName: "removeChannel"
+                            anchors.left: parent.left
+                            anchors.verticalCenter: parent.verticalCenter
+                            source: "qrc:/assets/button-arrow-left.png"
+                            onClicked: setup.removeAt(selectedRow.index)
+                        }
+                        KvText {
+                            anchors.left: removeButton.right
+                            anchors.right: parent.right
+                            anchors.leftMargin: Style.dimensionSpacing
+                            anchors.rightMargin: moveButtons.visible ? moveButtons.width + Style.dimensionSpacing : 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            elide: Text.ElideRight
+                            ChannelProperty on text {
+                                channelId: selectedRow.modelData
+                                property: ChannelProperty.Name
+                            }
+                        }
+                        Row {
+                            id: moveButtons
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
                             spacing: Style.dimensionSpacing
+                            visible: rowHover.hovered
 
                             ArrowButton {
-                                objectName: "removeChannel"
-                                source: "qrc:/assets/button-arrow-left.png"
-                                onClicked: setup.removeAt(selectedRow.index)
-                            }
-                            KvText {
-                                Layout.fillWidth: true
-                                elide: Text.ElideRight
-                                ChannelProperty on text {
-                                    channelId: selectedRow.modelData
-                                    property: ChannelProperty.Name
-                                }
-                            }
-                            ArrowButton {
                                 objectName: "moveUp"
-                                visible: rowHover.hovered
                                 enabled: selectedRow.index > 0
                                 source: "qrc:/assets/button-arrow-up.png"
                                 onClicked: setup.move(selectedRow.index, selectedRow.index - 1)
                             }
                             ArrowButton {
                                 objectName: "moveDown"
-                                visible: rowHover.hovered
                                 enabled: selectedRow.index < setup.selectedIds.length - 1
                                 source: "qrc:/assets/button-arrow-down.png"
                                 onClicked: setup.move(selectedRow.index, selectedRow.index + 1)

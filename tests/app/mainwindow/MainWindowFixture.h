@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +21,7 @@
 #include "TelemetryService.h"
 #include "WindowManager.h"
 #include "Wiring.h"
+#include "MenuDriver.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
 #include "platform/CredentialStore.h"
@@ -61,6 +65,7 @@ struct MainWindowFixture
     KvQuickView* open()
     {
         registerQmlTypes();
+        parkPointer();
         WindowContext context;
         context.channelManager = &channelManager;
         context.config = &config;
@@ -75,6 +80,15 @@ struct MainWindowFixture
         windows->setWindowCount(1);
         KvQuickView* window = windows->windows().front().get();
         return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
+    // The X server's own pointer goes to the screen's last pixel, off the
+    // window about to open: its enter and move events would otherwise mix
+    // with the test's own, at another place.
+    static void parkPointer()
+    {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            QCursor::setPos(screen, screen->geometry().bottomRight());
     }
 
     sim::TelemetryService service;
@@ -106,44 +120,19 @@ struct MainWindowFixture
 
 namespace mainwindow {
 
-inline QObject* child(QObject* object, const char* property)
-{
-    return object ? object->property(property).value<QObject*>() : nullptr;
-}
-
-// Clicks the middle of an item of the window's scene.
-inline void click(QQuickWindow* window, QQuickItem* item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-inline QQuickItem* containerItem(QObject* container, int index)
-{
-    QQuickItem* item = nullptr;
-    QMetaObject::invokeMethod(container, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
-    return item;
-}
-
 // File > Connect, as a person chooses it: the first entry of the first menu.
 // True once the telemetry client reports the change of its connection.
 inline bool connectFromFileMenu(QQuickWindow* window, QObject* scene, TelemetryClient& telemetry)
 {
+    using namespace vireloop::test;
     QObject* mainMenu = child(scene, "mainMenu");
-    click(window, containerItem(child(mainMenu, "menuBar"), 0));
+    click(window, itemAt(child(mainMenu, "menuBar"), 0));
     QObject* fileMenu = child(mainMenu, "fileMenu");
     if (!QTest::qWaitFor([&] { return fileMenu->property("opened").toBool(); }))
         return false;
     QSignalSpy connected(&telemetry, &TelemetryClient::connectedChanged);
-    click(window, containerItem(fileMenu, 0));
+    click(window, itemAt(fileMenu, 0));
     return connected.wait(10000);
-}
-
-// An item's bounds in the window's scene.
-inline QRectF sceneRect(const QQuickItem* item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
 } // namespace mainwindow

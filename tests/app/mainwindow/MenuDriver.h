@@ -39,6 +39,16 @@ inline void typeText(QQuickWindow* window, const QString& text)
         QTest::keyClick(window, c.toLatin1());
 }
 
+// Clicks a text field and types text into it in place of its text.
+inline void typeInto(QQuickWindow* window, QQuickItem* field, const QString& text)
+{
+    click(window, field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    typeText(window, text);
+    QCOMPARE(field->property("text").toString(), text);
+}
+
 // The item at index of a Container (menu bar, menu).
 inline QQuickItem* itemAt(QObject* container, int index)
 {
@@ -57,6 +67,12 @@ inline QQuickItem* entry(QObject* menu, const QString& text)
             return item;
     }
     return nullptr;
+}
+
+// An item's bounds in the window's scene.
+inline QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
 } // namespace vireloop::test

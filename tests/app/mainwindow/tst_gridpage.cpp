@@ -6,35 +6,18 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ClientLayouts.h"
 #include "MainWindowFixture.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 
 using namespace mainwindow;
+using namespace vireloop::test;
 
 namespace {
 
 constexpr int Rows = 3;
 constexpr int Columns = 4;
-
-// A group with one grid of Rows by Columns gauges on the given channels.
-void makeGrid(ConfigurationPresenter& config, const QList<quint32>& channels)
-{
-    using Cmd = ConfigurationCommand::Cmd;
-    const auto modify = [&](Cmd cmd, const QString& path, const QVariant& value = {}) {
-        config.modify(cmd, path, value, ConfigurationPresenter::Client);
-    };
-    modify(Cmd::Append, QStringLiteral("gridGroups"));
-    modify(Cmd::Edit, QStringLiteral("gridGroups[0].name"), QStringLiteral("Vehicle"));
-    modify(Cmd::Resize, QStringLiteral("gridGroups[0].gridViews"), 1);
-    const QString grid = QStringLiteral("gridGroups[0].gridViews[0]");
-    modify(Cmd::Edit, grid + QStringLiteral(".name"), QStringLiteral("Engine"));
-    modify(Cmd::Edit, grid + QStringLiteral(".rows"), Rows);
-    modify(Cmd::Edit, grid + QStringLiteral(".columns"), Columns);
-    modify(Cmd::Resize, grid + QStringLiteral(".components"), Rows * Columns);
-    for (int i = 0; i < Rows * Columns; ++i)
-        modify(Cmd::Edit, grid + QStringLiteral(".components[%1].numericalConfig.channelId").arg(i), channels.at(i));
-}
 
 } // namespace
 
@@ -58,7 +41,7 @@ private slots:
         QVERIFY2(app.listening, qPrintable(app.service.errorString()));
         QVERIFY(app.channelManager.ready());
         const QList<quint32> channels = sim::VehicleSimulator(options.channels).channelIds();
-        makeGrid(app.config, channels);
+        makeGrid(app.config, Rows, Columns, channels);
         app.settings.set_windowType0(QStringLiteral("grid"));
         app.settings.set_liveDrawerClosed(true);
 
@@ -72,8 +55,8 @@ private slots:
         QTRY_COMPARE(cells->property("count").toInt(), Rows * Columns);
         QList<QObject*> gauges;
         for (int i = 0; i < Rows * Columns; ++i) {
-            QObject* gauge = child(child(containerItem(cells, i), "component"), "item");
-            QTRY_VERIFY(gauge = child(child(containerItem(cells, i), "component"), "item"));
+            QObject* gauge = child(child(itemAt(cells, i), "component"), "item");
+            QTRY_VERIFY(gauge = child(child(itemAt(cells, i), "component"), "item"));
             QCOMPARE(child(gauge, "valueText")->property("text").toString(), QStringLiteral("-"));
             gauges.append(gauge);
         }

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ClientLayouts.h"
 #include "MainWindowFixture.h"
-#include "MenuDriver.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "view/gpuplot/PlotListTypes.h"
@@ -16,29 +16,6 @@ namespace {
 
 constexpr int Plots = 3;
 constexpr int ChannelsPerPlot = 3;
-
-// A group with one page of Plots time plots, ChannelsPerPlot channels each.
-void makePage(ConfigurationPresenter& config, const QList<quint32>& channels)
-{
-    using Cmd = ConfigurationCommand::Cmd;
-    const auto modify = [&](Cmd cmd, const QString& path, const QVariant& value = {}) {
-        config.modify(cmd, path, value, ConfigurationPresenter::Client);
-    };
-    modify(Cmd::Append, QStringLiteral("loggingGroups"));
-    modify(Cmd::Edit, QStringLiteral("loggingGroups[0].name"), QStringLiteral("Vehicle"));
-    modify(Cmd::Resize, QStringLiteral("loggingGroups[0].pages"), 1);
-    const QString page = QStringLiteral("loggingGroups[0].pages[0]");
-    modify(Cmd::Edit, page + QStringLiteral(".name"), QStringLiteral("Engine"));
-    modify(Cmd::Resize, page + QStringLiteral(".components"), Plots);
-    for (int p = 0; p < Plots; ++p) {
-        const QString component = page + QStringLiteral(".components[%1]").arg(p);
-        modify(Cmd::Edit, component + QStringLiteral(".type"), 7);
-        modify(Cmd::Edit, component + QStringLiteral(".splitRatio"), 0.333);
-        for (int c = 0; c < ChannelsPerPlot; ++c)
-            modify(Cmd::Edit, component + QStringLiteral(".timePlot.channelId%1").arg(c + 1),
-                   channels.at(p * ChannelsPerPlot + c));
-    }
-}
 
 bool near(QColor a, QColor b)
 {
@@ -82,7 +59,7 @@ private slots:
         QVERIFY2(app.listening, qPrintable(app.service.errorString()));
         QVERIFY(app.channelManager.ready());
         const QList<quint32> channels = sim::VehicleSimulator(options.channels).channelIds();
-        makePage(app.config, channels);
+        makeLoggingPage(app.config, Plots, ChannelsPerPlot, channels);
         app.settings.set_windowType0(QStringLiteral("grid"));
         app.settings.set_liveDrawerClosed(true);
 
@@ -133,10 +110,9 @@ private slots:
             QVERIFY(legend);
             QTRY_COMPARE(child(legend, "rows")->property("count").toInt(), ChannelsPerPlot);
             const QList<QColor> colors = plot->property("plottedColors").value<ColorList>().mid(0, ChannelsPerPlot);
-            const QRect area = mainwindow::sceneRect(plot).toAlignedRect();
-            const QRect traces(area.left() + 2, mainwindow::sceneRect(legend).toAlignedRect().bottom() + 4,
-                               area.width() - 60,
-                               area.height() - (mainwindow::sceneRect(legend).bottom() - area.top()) - 34);
+            const QRect area = sceneRect(plot).toAlignedRect();
+            const QRect traces(area.left() + 2, sceneRect(legend).toAlignedRect().bottom() + 4, area.width() - 60,
+                               area.height() - (sceneRect(legend).bottom() - area.top()) - 34);
             QTRY_VERIFY_WITH_TIMEOUT(tracePixels(window->grabWindow(), traces, colors) > 30, 10000);
         }
 

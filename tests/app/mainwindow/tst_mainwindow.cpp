@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 
 using namespace mainwindow;
+using namespace vireloop::test;
 
 class TstMainWindow : public QObject
 {
@@ -43,10 +44,10 @@ private slots:
 
         // File > Connect.
         QObject* mainMenu = child(scene, "mainMenu");
-        click(window, containerItem(child(mainMenu, "menuBar"), 0));
+        click(window, itemAt(child(mainMenu, "menuBar"), 0));
         QObject* fileMenu = child(mainMenu, "fileMenu");
         QTRY_VERIFY(fileMenu->property("opened").toBool());
-        QQuickItem* connect = containerItem(fileMenu, 0);
+        QQuickItem* connect = itemAt(fileMenu, 0);
         QCOMPARE(connect->objectName(), QStringLiteral("connect"));
         QVERIFY(connect->isEnabled());
         QSignalSpy connected(&app.telemetry, &TelemetryClient::connectedChanged);

@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 
 using namespace mainwindow;
+using namespace vireloop::test;
 
 class TstMainWindowLook : public QObject
 {
@@ -94,10 +95,10 @@ private slots:
         KvQuickView* window = app.open();
         QVERIFY(window);
         QObject* mainMenu = child(window->rootObject(), "mainMenu");
-        click(window, containerItem(child(mainMenu, "menuBar"), 0));
+        click(window, itemAt(child(mainMenu, "menuBar"), 0));
         QObject* fileMenu = child(mainMenu, "fileMenu");
         QTRY_VERIFY(fileMenu->property("opened").toBool());
-        QQuickItem* languageEntry = containerItem(fileMenu, fileMenu->property("count").toInt() - 3);
+        QQuickItem* languageEntry = itemAt(fileMenu, fileMenu->property("count").toInt() - 3);
         QObject* languageMenu = child(languageEntry, "subMenu");
         QVERIFY(languageMenu);
         click(window, languageEntry);
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(count, 10);
         QStringList names;
         for (int i = 0; i < count; ++i) {
-            auto* label = child(containerItem(languageMenu, i), "contentItem");
+            auto* label = child(itemAt(languageMenu, i), "contentItem");
             QVERIFY(label);
             const QString name = label->property("text").toString();
             names << name;

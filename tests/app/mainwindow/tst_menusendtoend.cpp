@@ -271,16 +271,6 @@ class TstMenusEndToEnd : public QObject
         });
     }
 
-    // Types text into a text field, replacing its text.
-    void typeInto(QQuickItem* field, const QString& text)
-    {
-        click(window(), field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-        typeText(window(), text);
-        QCOMPARE(field->property("text").toString(), text);
-    }
-
     // Saves through the logger entry text: its dialog opens in the folder of
     // the last log, takes the typed name and writes the file.
     void saveThroughDialog(const QString& entryText, const char* dialogName, const QString& fileName)
@@ -292,7 +282,7 @@ class TstMenusEndToEnd : public QObject
         QVERIFY(fileDialogSettled());
         QQuickItem* field = findNamed(QStringLiteral("fileNameTextField"));
         QVERIFY(field);
-        typeInto(field, fileName);
+        typeInto(window(), field, fileName);
         // Qt's dialog takes a typed name on Return; only then is Save enabled.
         QTest::keyClick(window(), Qt::Key_Return);
         click(window(), dialogButton(QStringLiteral("Save")));

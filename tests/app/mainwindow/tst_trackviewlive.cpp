@@ -14,6 +14,7 @@
 #include "TestEnvironment.h"
 
 using namespace mainwindow;
+using namespace vireloop::test;
 
 namespace {
 
@@ -49,7 +50,8 @@ QPointF toScreen(QObject* view, double lon, double lat)
     return {point.value("x").toDouble(), point.value("y").toDouble()};
 }
 
-QPointF centreOf(const QQuickItem* item)
+// The middle of an item in its parent's coordinates.
+QPointF centreInParent(const QQuickItem* item)
 {
     return {item->x() + item->width() / 2, item->y() + item->height() / 2};
 }
@@ -99,20 +101,20 @@ private slots:
         const QPointF low = toScreen(view, bounds.left(), bounds.top());
         const QPointF high = toScreen(view, bounds.right(), bounds.bottom());
         const QRectF onScreen = QRectF(QPointF(low.x(), high.y()), QPointF(high.x(), low.y())).adjusted(-1, -1, 1, 1);
-        const QPointF first = centreOf(marker);
+        const QPointF first = centreInParent(marker);
         QVERIFY2(onScreen.contains(first), qPrintable(QStringLiteral("%1,%2").arg(first.x()).arg(first.y())));
-        QTRY_VERIFY_WITH_TIMEOUT(QLineF(centreOf(marker), first).length() > 2, 10000);
-        const QPointF second = centreOf(marker);
+        QTRY_VERIFY_WITH_TIMEOUT(QLineF(centreInParent(marker), first).length() > 2, 10000);
+        const QPointF second = centreInParent(marker);
         QVERIFY(onScreen.contains(second));
-        QTRY_VERIFY_WITH_TIMEOUT(QLineF(centreOf(marker), second).length() > 2, 10000);
-        QVERIFY(onScreen.contains(centreOf(marker)));
+        QTRY_VERIFY_WITH_TIMEOUT(QLineF(centreInParent(marker), second).length() > 2, 10000);
+        QVERIFY(onScreen.contains(centreInParent(marker)));
         QVERIFY(child(view, "gearText")->property("text").toString().startsWith(QLatin1String("Gear: ")));
         QVERIFY(child(view, "gearText")->property("text").toString() != QLatin1String("Gear: N/A"));
 
         // The README's picture, once the connection toast is gone.
         QObject* toasts = child(child(scene, "toastOverlay"), "toasts");
         QTRY_VERIFY_WITH_TIMEOUT(toasts->property("count").toInt() == 0, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(QLineF(centreOf(marker), second).length() > 20, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QLineF(centreInParent(marker), second).length() > 20, 10000);
         QVERIFY(window->grabWindow().save(QStringLiteral(VIRELOOP_SCREENSHOT)));
     }
 };

@@ -128,6 +128,9 @@ Item {
                 compare(gauge.editButton.x, gauge.width - 44)
                 compare(gauge.editButton.y, 4)
                 compare(gauge.editButton.focusPolicy, Qt.NoFocus)
+                // On the button, which takes the hover, the pointer is still over the gauge.
+                mouseMove(gauge.editButton)
+                verify(gauge.editButton.visible)
             }
             mouseMove(root, 900, 650)
             tryCompare(gauge.editButton, "visible", false)

@@ -323,8 +323,12 @@ Item {
             compare(setup.options.autoscale.currentIndex, 2)
             const rows = setup.selectedList
             tryCompare(rows, "count", 3)
-            // Removing the first moves the later ones up one slot.
-            mouseClick(findChild(rows.itemAtIndex(0), "removeChannel"))
+            // Removing the first moves the later ones up one slot. The pointer
+            // arrives and clicks at once: the move buttons that the hover
+            // shows are not in the remove button's way.
+            const remove = findChild(rows.itemAtIndex(0), "removeChannel")
+            mouseMove(remove)
+            mouseClick(remove)
             compare(ids(plot), [root.ids.coolant, root.ids.battery, 0, 0, 0, 0, 0, 0])
             // The move buttons show on the hovered row, enabled where a move is possible.
             tryCompare(rows, "count", 2)

@@ -374,6 +374,7 @@ private slots:
         QTest::newRow("empty") << "empty";
         QTest::newRow("the channel database") << "channels";
         QTest::newRow("tables without the columns") << "columns";
+        QTest::newRow("another text encoding") << "utf16";
     }
 
     void damagedPreferencesAreRefused()
@@ -400,6 +401,19 @@ private slots:
             QVERIFY(writeSqliteFile(other,
                                     {"CREATE TABLE units_override (x)", "CREATE TABLE lowpass_filter_override (x)",
                                      "CREATE TABLE decimal_places_override (x)", "CREATE TABLE export_enabled (x)"}));
+            bytes = fileBytes(other);
+        } else if (kind == "utf16") {
+            // Whole and well formed, but SQLite attaches no database of another encoding.
+            const QString other = m_dir->filePath("utf16.db");
+            QVERIFY(
+                writeSqliteFile(other,
+                                {"PRAGMA encoding = 'UTF-16le'",
+                                 "CREATE TABLE units_override (channel_base_id INTEGER PRIMARY KEY, units_id INTEGER)",
+                                 "CREATE TABLE lowpass_filter_override (channel_base_id INTEGER PRIMARY KEY, "
+                                 "lowpass_frequency_hz REAL)",
+                                 "CREATE TABLE decimal_places_override (channel_base_id INTEGER PRIMARY KEY, "
+                                 "dec_places_offset INTEGER)",
+                                 "CREATE TABLE export_enabled (channel_id INTEGER PRIMARY KEY)"}));
             bytes = fileBytes(other);
         }
 

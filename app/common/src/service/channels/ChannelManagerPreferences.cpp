@@ -280,6 +280,11 @@ bool ChannelManager::replaceDatabaseFile(const QString& filePath, const QByteArr
                                          const QStringList& requiredTables, const QStringList& probes)
 {
     SqliteFileReplacement replacement(filePath, requiredTables, probes);
+    // The preference database is attached to the channel database.
+    if (filePath == m_channelsDatabaseFilePath)
+        replacement.setPairedWith(m_preferencesDatabaseFilePath, SqliteFileReplacement::Role::Main);
+    else
+        replacement.setPairedWith(m_channelsDatabaseFilePath, SqliteFileReplacement::Role::Attached);
     const bool prepared = replacement.prepare(data);
     if (prepared)
         closeDatabase();

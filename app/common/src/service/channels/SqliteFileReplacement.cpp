@@ -48,7 +48,7 @@ bool SqliteFileReplacement::check()
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return ok;
+    return ok && checkPair();
 }
 
 bool SqliteFileReplacement::checkIntegrity(const QSqlDatabase& db)
@@ -93,6 +93,36 @@ bool SqliteFileReplacement::checkProbes(const QSqlDatabase& db)
         }
     }
     return true;
+}
+
+bool SqliteFileReplacement::checkPair()
+{
+    if (m_peer.isEmpty() || !QFile::exists(m_peer))
+        return true;
+    const QString main = m_role == Role::Main ? m_candidate : m_peer;
+    const QString attached = m_role == Role::Main ? m_peer : m_candidate;
+    const QString connection = QStringLiteral("vireloop-pair-%1").arg(quintptr(this));
+    bool ok = false;
+    {
+        // Read-only: the attached file is opened read-only too.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(main);
+        if (!db.open()) {
+            m_error = db.lastError().text();
+        } else {
+            QSqlQuery attach(db);
+            attach.prepare(QStringLiteral("ATTACH DATABASE ? AS pair"));
+            attach.addBindValue(attached);
+            QSqlQuery schema(db);
+            ok = attach.exec() && schema.exec(QStringLiteral("SELECT count(*) FROM pair.sqlite_master"));
+            if (!ok)
+                m_error = (attach.lastError().isValid() ? attach.lastError() : schema.lastError()).text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
 }
 
 bool SqliteFileReplacement::commit()
