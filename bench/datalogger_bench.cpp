@@ -7,6 +7,7 @@
 #include "service/datalogger/DataLogger.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -52,6 +53,16 @@ std::unique_ptr<DataLogger> fullLogger(int channels, const QString& path)
     if (!logger->loadFromFile(path))
         qFatal("cannot load the benchmark's data log file");
     return logger;
+}
+
+// Save and load run in memory-backed storage where there is one: the figures
+// are the program's own work up to the page cache, without the final sync to
+// a disk that other work shares.
+QString fileBenchFolder()
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm + QStringLiteral("/vireloop-bench-XXXXXX")
+                                                                 : QString();
 }
 
 std::int64_t fileBytes(int channels)
@@ -131,7 +142,8 @@ BENCHMARK(BM_UpdateHistoricValues200)->Unit(benchmark::kMicrosecond);
 void BM_SaveToFile500(benchmark::State& state)
 {
     bench::ensureApplication();
-    QTemporaryDir dir;
+    const QString folder = fileBenchFolder();
+    QTemporaryDir dir = folder.isEmpty() ? QTemporaryDir() : QTemporaryDir(folder);
     const auto logger = fullLogger(500, dir.filePath("source.dlf"));
     const QString path = dir.filePath("saved.dlf");
     for (auto _ : state) {
@@ -145,7 +157,8 @@ BENCHMARK(BM_SaveToFile500)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadFromFile500(benchmark::State& state)
 {
     bench::ensureApplication();
-    QTemporaryDir dir;
+    const QString folder = fileBenchFolder();
+    QTemporaryDir dir = folder.isEmpty() ? QTemporaryDir() : QTemporaryDir(folder);
     const QString path = dir.filePath("load.dlf");
     auto logger = fullLogger(500, path);
     for (auto _ : state) {

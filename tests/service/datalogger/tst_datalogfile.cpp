@@ -2,6 +2,7 @@
 
 #include "service/datalogger/DataLogFile.h"
 #include "service/datalogger/DataLogger.h"
+#include "service/datalogger/datalog.capnp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <capnp/message.h>
+#include <capnp/serialize-packed.h>
+#include <kj/io.h>
+
 #include <csignal>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -92,6 +98,66 @@ void fill(DataLogger& logger)
         logger.logValues(qulonglong(k) * 100, batch({{1, double(k)}, {2, k % 2 ? NaN : -double(k)}}));
 }
 
+// A ring as the logger stores it: arrays of `capacity` slots of which the
+// first ringLength are held, ring position k at array index (start + k) wrapped
+// at ringLength. Channels past rawChannels have no arrays yet.
+struct RingLayout
+{
+    int capacity = 0;
+    int ringLength = 0;
+    int start = 0;
+    int first = 0; // ring position of the first sample written
+    int count = 0;
+    int channels = 0;
+    int rawChannels = 0;
+};
+
+// Deterministic values by ring position: ordinary, fractional and huge
+// values, signed zeros, NaN and infinities.
+float ringValue(int channel, int k)
+{
+    switch ((k * 5 + channel * 3) % 11) {
+    case 0: return NaN;
+    case 1: return channel % 2 ? -0.0f : 0.0f;
+    case 2: return k == 7 ? Inf : -Inf;
+    default: return float(k * (channel + 1)) * 0.37f - 100.0f + float(channel) * 3e7f;
+    }
+}
+
+struct RingArrays
+{
+    QList<TimestampMs> timestamps;
+    QList<QList<float>> raw;
+    QList<quint32> ids;
+};
+
+RingArrays buildRing(const RingLayout& layout)
+{
+    RingArrays ring;
+    ring.timestamps = QList<TimestampMs>(layout.capacity, 0);
+    ring.raw = QList<QList<float>>(layout.rawChannels, QList<float>(layout.capacity, NaN));
+    for (int c = 0; c < layout.channels; ++c)
+        ring.ids.append(100 + quint32(c) * 0x01010101u);
+    for (int k = 0; k < layout.ringLength; ++k) {
+        const int i = (layout.start + k) % layout.ringLength;
+        ring.timestamps[i] = 1000 + TimestampMs(k) * 10 - (k == 3 ? 25 : 0);
+        for (int c = 0; c < layout.rawChannels; ++c)
+            ring.raw[c][i] = ringValue(c, k);
+    }
+    return ring;
+}
+
+// The array index of ring position k.
+int ringIndex(const RingLayout& layout, int k)
+{
+    return (layout.start + k) % layout.ringLength;
+}
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // Capabilities are per thread: this thread then obeys file permissions even
 // when the test runs as root.
 bool dropFileCapabilities()
@@ -106,6 +172,8 @@ bool dropFileCapabilities()
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(RingLayout)
 
 class TestDataLogFile : public QObject
 {
@@ -126,6 +194,13 @@ private slots:
     void loadedCapacityFollowsTheFile();
     void failedSaveKeepsPreviousFile_data();
     void failedSaveKeepsPreviousFile();
+    void savedBytesMatchStoredFiles_data();
+    void savedBytesMatchStoredFiles();
+    void truncatedSegmentsLoadNothing_data();
+    void truncatedSegmentsLoadNothing();
+    void cutSegmentNothingPointsToLoadsNothing();
+    void largeRingsMatchTheLibraryBuilder_data();
+    void largeRingsMatchTheLibraryBuilder();
 };
 
 void TestDataLogFile::loadsReferenceEncoding()
@@ -428,6 +503,200 @@ void TestDataLogFile::failedSaveKeepsPreviousFile()
     QVERIFY(!saved);
     QCOMPARE(contents(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.dlf"});
+}
+
+void TestDataLogFile::savedBytesMatchStoredFiles_data()
+{
+    QTest::addColumn<RingLayout>("layout");
+    // capacity, ringLength, start, first, count, channels, rawChannels
+    QTest::newRow("empty") << RingLayout{16, 0, 0, 0, 0, 3, 0};
+    QTest::newRow("one sample") << RingLayout{16, 1, 0, 0, 1, 3, 3};
+    QTest::newRow("partial") << RingLayout{16, 9, 0, 0, 9, 3, 3};
+    QTest::newRow("full") << RingLayout{16, 16, 0, 0, 16, 3, 3};
+    QTest::newRow("wrapped") << RingLayout{16, 16, 5, 0, 16, 3, 3};
+    QTest::newRow("wrapped window") << RingLayout{16, 16, 5, 9, 6, 3, 3};
+    QTest::newRow("channel without arrays") << RingLayout{16, 16, 5, 0, 16, 4, 2};
+    // Beyond the builder's first segment: lists in further segments.
+    QTest::newRow("wrapped, several segments") << RingLayout{1500, 1500, 611, 0, 1500, 2, 2};
+}
+
+// Files written by the first version of the writer are kept under dlf/: the
+// same rings must give the same bytes, and the files must load as written.
+void TestDataLogFile::savedBytesMatchStoredFiles()
+{
+    QFETCH(RingLayout, layout);
+    const RingArrays ring = buildRing(layout);
+    QString name = QString::fromLatin1(QTest::currentDataTag());
+    name.remove(QLatin1Char(',')).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString stored = QStringLiteral(DLF_FIXTURE_DIR "/%1.dlf").arg(name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.dlf");
+    const int first = layout.count > 0 ? (layout.start + layout.first) % layout.ringLength : 0;
+    QVERIFY(DataLogFile::write(path, {ring.timestamps, ring.raw, ring.ids, first, layout.count, layout.ringLength}));
+    const QByteArray expected = contents(stored);
+    QVERIFY2(!expected.isEmpty(), qPrintable(stored));
+    QCOMPARE(contents(path), expected);
+
+    const DataLogFile::Content content = read(stored);
+    QCOMPARE(content.ids, ring.ids);
+    QCOMPARE(content.timestamps.size(), layout.count);
+    QCOMPARE(content.raw.size(), layout.channels);
+    for (int k = 0; k < layout.count; ++k)
+        QCOMPARE(content.timestamps[k], ring.timestamps[ringIndex(layout, layout.first + k)]);
+    for (int c = 0; c < layout.channels; ++c) {
+        QCOMPARE(content.raw[c].size(), layout.count);
+        for (int k = 0; k < layout.count; ++k) {
+            const float want = c < layout.rawChannels ? ringValue(c, layout.first + k) : NaN;
+            QVERIFY2(sameBits(content.raw[c][k], want),
+                     qPrintable(QStringLiteral("channel %1 sample %2").arg(c).arg(k)));
+        }
+    }
+
+    // Loaded: filtered values are the finite raw ones (no time constants),
+    // ranges span the finite raw values.
+    DataLogger logger(nullptr);
+    QCOMPARE(logger.loadFromFile(stored), layout.count > 0);
+    if (layout.count == 0)
+        return;
+    QCOMPARE(logger.sampleCount(), layout.count);
+    QCOMPARE(logger.oldestRecordedData(), content.timestamps.first());
+    QCOMPARE(logger.newestRecordedData(), content.timestamps.last());
+    for (int c = 0; c < layout.channels; ++c) {
+        const KorvanId id(ring.ids[c]);
+        QList<float> want;
+        for (const float r : std::as_const(content.raw[c])) {
+            if (std::isfinite(r))
+                want.append(r);
+        }
+        QList<float> out;
+        logger.getSeriesInWindow(id, -MaxTimestampMs, MaxTimestampMs, 0, out, false);
+        QCOMPARE(out, want);
+        if (want.isEmpty()) {
+            QCOMPARE(logger.getValueRange(id), (ValueRange{0, 100}));
+            continue;
+        }
+        const auto [lo, hi] = std::minmax_element(want.cbegin(), want.cend());
+        const double pad = (double(*hi) - double(*lo)) * 0.05;
+        QCOMPARE(logger.getValueRange(id), (ValueRange{*lo - pad, *hi + pad}));
+    }
+}
+
+void TestDataLogFile::truncatedSegmentsLoadNothing_data()
+{
+    QTest::addColumn<int>("keepPermille");
+    // Cut in the first, second and last of the file's three segments.
+    QTest::newRow("first segment") << 300;
+    QTest::newRow("second segment") << 700;
+    QTest::newRow("last segment") << 950;
+    QTest::newRow("last byte") << -1;
+}
+
+// Segments past the first are fetched apart from the first: a file cut in
+// any of them is refused before anything of it is used.
+void TestDataLogFile::truncatedSegmentsLoadNothing()
+{
+    QFETCH(int, keepPermille);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.dlf");
+    QVERIFY(QFile::copy(QStringLiteral(DLF_FIXTURE_DIR "/wrapped-several-segments.dlf"), path));
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(QFile::resize(path, keepPermille < 0 ? size - 1 : size * keepPermille / 1000));
+
+    DataLogFile::Content content;
+    QString error;
+    QVERIFY(!DataLogFile::read(path, 16, content, error));
+    QVERIFY(!error.isEmpty());
+    DataLogger logger(nullptr);
+    fill(logger);
+    QSignalSpy opened(&logger, &DataLogger::logFileOpened);
+    QVERIFY(!logger.loadFromFile(path));
+    QCOMPARE(opened.count(), 0);
+    QVERIFY(logger.recordNewData());
+    QCOMPARE(logger.sampleCount(), 10);
+    QCOMPARE(logger.getValueAtTime(KorvanId(1), 900), 9.0);
+}
+
+// A segment no pointer leads to is still part of the message: cut short, the
+// file is refused, not loaded.
+void TestDataLogFile::cutSegmentNothingPointsToLoadsNothing()
+{
+    capnp::MallocMessageBuilder builder;
+    auto root = builder.initRoot<DataLog>();
+    root.initTimestamps(2).set(1, 10);
+    auto channel = root.initChannels(1)[0];
+    channel.setId(5);
+    channel.initData(2).set(0, 1.5f);
+    const auto segments = builder.getSegmentsForOutput();
+    QCOMPARE(segments.size(), size_t(1));
+    std::vector<capnp::word> spare(64);
+    std::memset(spare.data(), 0x11, spare.size() * sizeof(capnp::word));
+    const kj::ArrayPtr<const capnp::word> parts[] = {segments[0], kj::arrayPtr(spare.data(), spare.size())};
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("spare.dlf");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        kj::FdOutputStream out(file.handle());
+        capnp::writePackedMessage(out, kj::arrayPtr(parts, 2));
+    }
+    DataLogger whole(nullptr);
+    QVERIFY(whole.loadFromFile(path));
+    QCOMPARE(whole.sampleCount(), 2);
+
+    QVERIFY(QFile::resize(path, QFileInfo(path).size() - 8));
+    DataLogger logger(nullptr);
+    fill(logger);
+    QSignalSpy opened(&logger, &DataLogger::logFileOpened);
+    QVERIFY(!logger.loadFromFile(path));
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(logger.sampleCount(), 10);
+    QVERIFY(logger.lastOpenedLogPath().isEmpty());
+}
+
+void TestDataLogFile::largeRingsMatchTheLibraryBuilder_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("first");
+    QTest::newRow("many channels") << 300 << 3000 << 1234;
+    QTest::newRow("full ring, newest at the start") << 40 << 60000 << 1;
+    QTest::newRow("long, odd length") << 3 << 250001 << 0;
+}
+
+// Rings too large for stored files: the bytes are those of the library's own
+// builder and packed writer, filled value by value.
+void TestDataLogFile::largeRingsMatchTheLibraryBuilder()
+{
+    QFETCH(int, channels);
+    QFETCH(int, length);
+    QFETCH(int, first);
+    const RingLayout layout{length, length, first, 0, length, channels, channels};
+    const RingArrays ring = buildRing(layout);
+
+    QTemporaryDir dir;
+    const QString reference = dir.filePath("reference.dlf");
+    {
+        capnp::MallocMessageBuilder builder(1024, capnp::AllocationStrategy::GROW_HEURISTICALLY);
+        auto root = builder.initRoot<DataLog>();
+        auto times = root.initTimestamps(uint(length));
+        for (int k = 0; k < length; ++k)
+            times.set(uint(k), ring.timestamps[ringIndex(layout, k)]);
+        auto list = root.initChannels(uint(channels));
+        for (int c = 0; c < channels; ++c) {
+            list[uint(c)].setId(ring.ids[c]);
+            auto data = list[uint(c)].initData(uint(length));
+            for (int k = 0; k < length; ++k)
+                data.set(uint(k), ring.raw[c][ringIndex(layout, k)]);
+        }
+        QVERIFY(builder.getSegmentsForOutput().size() > 2);
+        QFile file(reference);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        capnp::writePackedMessageToFd(file.handle(), builder);
+    }
+    const QString path = dir.filePath("saved.dlf");
+    QVERIFY(DataLogFile::write(path, {ring.timestamps, ring.raw, ring.ids, first, length, length}));
+    QVERIFY(contents(path) == contents(reference));
 }
 
 VIRELOOP_TEST_MAIN_CORE(TestDataLogFile)

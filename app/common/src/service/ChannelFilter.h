@@ -8,6 +8,8 @@
 #include "core/BatchLayoutCache.h"
 #include "core/KorvanId.h"
 
+#include <utility>
+
 class ChannelManager;
 
 // \brief First-order low-pass step with per-channel state. The caller passes
@@ -27,6 +29,11 @@ public:
     /// state of the id that held the position in the previous batch is
     /// found without a lookup.
     double filterInBatch(qsizetype position, KorvanId id, quint64 nowMs, double value, double rcSeconds);
+    /// filter over n values of one channel in time order, its state looked up
+    /// once: filtered[k] is NaN where raw[k] is NaN or infinite. Returns the
+    /// smallest and largest finite raw value, {inf, -inf} when there is none.
+    std::pair<float, float> filterSeries(KorvanId id, const qint64* timesMs, const float* raw, float* filtered,
+                                         qsizetype n, double rcSeconds);
     /// Forgets every channel's state: the next value of each passes unfiltered.
     void clear();
 

@@ -7,30 +7,149 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <capnp/any.h>
 #include <capnp/message.h>
 #include <capnp/serialize-packed.h>
+#include <kj/debug.h>
 #include <kj/exception.h>
+#include <kj/io.h>
+
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr uint FirstSegmentWords = 1024;
 constexpr int NestingLimit = 64;
+constexpr uint MaxSegments = 512;
+// Reads and writes of about this size; larger ones made the page-cache copy
+// slower at times.
+constexpr size_t IoBufferBytes = size_t(1) << 20;
+
+// Cap'n Proto scalars are little-endian: on such a machine a list's memory is
+// an array of the element type.
+constexpr bool NativeLayout = std::endian::native == std::endian::little;
+
+// Segments of the sizes MallocMessageBuilder(FirstSegmentWords,
+// GROW_HEURISTICALLY) gives, which decide where each list lies and so the
+// file's bytes. Large ones are mapped apart in huge pages, so that writing
+// the lists faults in few pages.
+class SegmentBuilder final : public capnp::MessageBuilder
+{
+public:
+    SegmentBuilder() = default;
+    SegmentBuilder(const SegmentBuilder&) = delete;
+    SegmentBuilder& operator=(const SegmentBuilder&) = delete;
+    ~SegmentBuilder() override
+    {
+        for (const Mapping& m : m_mappings)
+            munmap(m.address, m.bytes);
+        for (void* p : m_small)
+            std::free(p);
+    }
+
+    kj::ArrayPtr<capnp::word> allocateSegment(uint minimumSize) override
+    {
+        constexpr uint MaxWords = (1u << capnp::SEGMENT_WORD_COUNT_BITS) - 1;
+        KJ_REQUIRE(minimumSize <= MaxWords, "segment above the largest size", minimumSize);
+        const uint size = std::max(minimumSize, m_nextSize);
+        // The next segment is as large as all before it together.
+        if (m_first)
+            m_nextSize = size;
+        else
+            m_nextSize = size <= MaxWords - m_nextSize ? m_nextSize + size : MaxWords;
+        m_first = false;
+        return kj::arrayPtr(static_cast<capnp::word*>(zeroed(size_t(size) * sizeof(capnp::word))), size);
+    }
+
+private:
+    static constexpr size_t HugePage = size_t(2) << 20;
+
+    struct Mapping
+    {
+        void* address;
+        size_t bytes;
+    };
+
+    void* zeroed(size_t bytes)
+    {
+        if (bytes < HugePage) {
+            void* p = std::calloc(bytes, 1);
+            if (p == nullptr)
+                KJ_FAIL_SYSCALL("calloc", ENOMEM, bytes);
+            m_small.push_back(p);
+            return p;
+        }
+        // Mapped one huge page larger, then trimmed to whole huge pages.
+        const size_t length = (bytes + HugePage - 1) / HugePage * HugePage;
+        void* raw = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            KJ_FAIL_SYSCALL("mmap", errno, bytes);
+        auto* base = static_cast<char*>(raw);
+        auto* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1));
+        if (start > base)
+            munmap(base, size_t(start - base));
+        if (const size_t tail = size_t(base + length + HugePage - (start + length)); tail > 0)
+            munmap(start + length, tail);
+        m_mappings.push_back({start, length});
+        // A hint: without it the pages come one by one. The last segment is
+        // often much larger than its lists; its untouched pages stay unused.
+        madvise(start, length, MADV_HUGEPAGE);
+        return start;
+    }
+
+    uint m_nextSize = FirstSegmentWords;
+    bool m_first = true;
+    std::vector<Mapping> m_mappings;
+    std::vector<void*> m_small;
+};
+
+// The element memory of a freshly initialised list.
+template <typename Wire>
+kj::byte* elements(typename capnp::List<Wire>::Builder list)
+{
+    const kj::ArrayPtr<const kj::byte> bytes = capnp::AnyList::Reader(list.asReader()).getRawBytes();
+    KV_CHECK(bytes.size() == size_t(list.size()) * sizeof(Wire));
+    return const_cast<kj::byte*>(bytes.begin());
+}
+
+// Writes count ring slots, from array index first on and wrapped at
+// ringLength, to list positions 0 .. count - 1.
+template <typename Wire, typename T>
+void copyRing(typename capnp::List<Wire>::Builder list, const T* ring, int first, int count, int ringLength)
+{
+    static_assert(sizeof(Wire) == sizeof(T));
+    if constexpr (NativeLayout) {
+        kj::byte* out = elements<Wire>(list);
+        const int head = std::min(count, ringLength - first);
+        std::memcpy(out, ring + first, size_t(head) * sizeof(T));
+        std::memcpy(out + size_t(head) * sizeof(T), ring, size_t(count - head) * sizeof(T));
+    } else {
+        for (int k = 0; k < count; ++k) {
+            const int i = first + k;
+            list.set(uint(k), ring[i >= ringLength ? i - ringLength : i]);
+        }
+    }
+}
 
 void fillMessage(DataLog::Builder root, const DataLogFile::Samples& s)
 {
     KV_CHECK(s.ringLength >= 0 && s.ringLength <= s.timestamps.size());
     KV_CHECK(s.count == 0 || (s.first >= 0 && s.first < s.ringLength && s.count <= s.ringLength));
-    const auto arrayIndex = [&s](int k) {
-        const int i = s.first + k;
-        return i >= s.ringLength ? i - s.ringLength : i;
-    };
+    const int first = s.count > 0 ? s.first : 0;
 
-    auto timestamps = root.initTimestamps(uint(s.count));
-    for (int k = 0; k < s.count; ++k)
-        timestamps.set(uint(k), s.timestamps.at(arrayIndex(k)));
+    // The lists are built in the same order as ever: the order decides where
+    // each lies in the message, and so the file's bytes.
+    copyRing<std::int64_t>(root.initTimestamps(uint(s.count)), s.timestamps.constData(), first, s.count, s.ringLength);
 
     auto channels = root.initChannels(uint(s.ids.size()));
     for (int c = 0; c < s.ids.size(); ++c) {
@@ -44,9 +163,27 @@ void fillMessage(DataLog::Builder root, const DataLogFile::Samples& s)
         }
         const QList<float>& values = s.raw.at(c);
         KV_CHECK(values.size() >= s.ringLength);
-        for (int k = 0; k < s.count; ++k)
-            data.set(uint(k), values.at(arrayIndex(k)));
+        copyRing<float>(data, values.constData(), first, s.count, s.ringLength);
     }
+}
+
+// The elements of a list read as List(T): straight from the message when
+// they lie there as an array, else copied into store.
+template <typename Wire, typename T>
+const T* readElements(typename capnp::List<Wire>::Reader list, std::vector<T>& store)
+{
+    static_assert(sizeof(Wire) == sizeof(T));
+    const capnp::AnyList::Reader any(list);
+    if constexpr (NativeLayout) {
+        if (any.getRawBytes().size() == size_t(list.size()) * sizeof(T))
+            return reinterpret_cast<const T*>(any.getRawBytes().begin());
+    }
+    // Lists of wider elements (structs among them) the reader accepts as
+    // List(T): element by element.
+    store.resize(list.size());
+    for (uint k = 0; k < list.size(); ++k)
+        store[k] = list[k];
+    return store.data();
 }
 
 } // namespace
@@ -60,9 +197,13 @@ bool DataLogFile::write(const QString& path, const Samples& samples)
     }
     // Cap'n Proto reports write failures (disk full, lost device) by exception.
     try {
-        capnp::MallocMessageBuilder builder(FirstSegmentWords, capnp::AllocationStrategy::GROW_HEURISTICALLY);
+        SegmentBuilder builder;
         fillMessage(builder.initRoot<DataLog>(), samples);
-        capnp::writePackedMessageToFd(file.handle(), builder);
+        const auto buffer = std::make_unique_for_overwrite<kj::byte[]>(IoBufferBytes);
+        kj::FdOutputStream out(file.handle());
+        kj::BufferedOutputStreamWrapper buffered(out, kj::arrayPtr(buffer.get(), IoBufferBytes));
+        capnp::writePackedMessage(buffered, builder);
+        buffered.flush();
     } catch (const kj::Exception& e) {
         qWarning() << "Cannot write data log file" << path << e.getDescription().cStr();
         file.cancelWriting();
@@ -75,7 +216,8 @@ bool DataLogFile::write(const QString& path, const Samples& samples)
     return true;
 }
 
-bool DataLogFile::read(const QString& path, int maxChannels, Content& content, QString& error)
+bool DataLogFile::read(const QString& path, int maxChannels, const std::function<void(const View&)>& use,
+                       QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -83,26 +225,36 @@ bool DataLogFile::read(const QString& path, int maxChannels, Content& content, Q
         return false;
     }
 
-    Content result;
     capnp::ReaderOptions options;
     options.traversalLimitInWords = TraversalLimitWords;
     options.nestingLimit = NestingLimit;
+    const auto buffer = std::make_unique_for_overwrite<kj::byte[]>(IoBufferBytes);
+    View view;
+    std::vector<TimestampMs> timeStore;
+    std::vector<std::vector<float>> valueStores;
     // Getters throw lazily and the reader's destructor may throw, so the try
-    // covers construction, every read and destruction.
+    // covers construction, every read and destruction. Every segment is read
+    // and every list checked before use sees any of it.
     try {
-        capnp::PackedFdMessageReader reader(file.handle(), options);
+        kj::FdInputStream in(file.handle());
+        kj::BufferedInputStreamWrapper buffered(in, kj::arrayPtr(buffer.get(), IoBufferBytes));
+        capnp::PackedMessageReader reader(buffered, options);
+        // The reader fetches segments past the first when asked (or in its
+        // destructor); it refuses messages of MaxSegments or more.
+        for (uint s = 1; s < MaxSegments; ++s)
+            (void)reader.getSegment(s);
         const auto root = reader.getRoot<DataLog>();
 
         const auto timestamps = root.getTimestamps();
         const uint n = timestamps.size();
-        result.timestamps.resize(qsizetype(n));
+        view.count = int(n);
+        view.timestamps = readElements<std::int64_t>(timestamps, timeStore);
         for (uint k = 0; k < n; ++k) {
-            const TimestampMs t = timestamps[k];
+            const TimestampMs t = view.timestamps[k];
             if (!kv::isHeldTimestamp(t)) {
                 error = QStringLiteral("time stamp %1 of sample %2 is out of range").arg(t).arg(k);
                 return false;
             }
-            result.timestamps[qsizetype(k)] = t;
         }
 
         const auto channels = root.getChannels();
@@ -110,8 +262,9 @@ bool DataLogFile::read(const QString& path, int maxChannels, Content& content, Q
         if (channelCount < channels.size())
             qWarning() << "Data log file" << path << "holds" << channels.size() << "channels; keeping the first"
                        << channelCount;
-        result.ids.resize(qsizetype(channelCount));
-        result.raw.resize(qsizetype(channelCount));
+        view.ids.resize(qsizetype(channelCount));
+        view.raw.resize(qsizetype(channelCount));
+        valueStores.resize(channelCount);
         for (uint c = 0; c < channelCount; ++c) {
             const auto channel = channels[c];
             const auto data = channel.getData();
@@ -119,16 +272,30 @@ bool DataLogFile::read(const QString& path, int maxChannels, Content& content, Q
                 error = QStringLiteral("channel %1 holds %2 values for %3 timestamps").arg(c).arg(data.size()).arg(n);
                 return false;
             }
-            result.ids[qsizetype(c)] = channel.getId();
-            QList<float>& values = result.raw[qsizetype(c)];
-            values.resize(qsizetype(n));
-            for (uint k = 0; k < n; ++k)
-                values[qsizetype(k)] = data[k];
+            view.ids[qsizetype(c)] = channel.getId();
+            view.raw[qsizetype(c)] = readElements<float>(data, valueStores[c]);
         }
+        use(view);
     } catch (const kj::Exception& e) {
         error = QString::fromUtf8(e.getDescription().cStr());
         return false;
     }
+    return true;
+}
+
+bool DataLogFile::read(const QString& path, int maxChannels, Content& content, QString& error)
+{
+    Content result;
+    const auto copy = [&result](const View& view) {
+        const qsizetype n = view.count;
+        result.timestamps = QList<TimestampMs>(view.timestamps, view.timestamps + n);
+        result.ids = view.ids;
+        result.raw.reserve(view.raw.size());
+        for (const float* values : view.raw)
+            result.raw.append(QList<float>(values, values + n));
+    };
+    if (!read(path, maxChannels, copy, error))
+        return false;
     content = std::move(result);
     return true;
 }

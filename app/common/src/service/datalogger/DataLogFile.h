@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Reads and writes data log files ("*.dlf"): one packed Cap'n Proto message
 // of sample times and per-channel raw values (schema in datalog.capnp).
 //
@@ -37,6 +39,16 @@ public:
         QList<QList<float>> raw;
     };
 
+    // A read file as it lies in the reader's memory, valid during the call
+    // it is handed to: count times and, per id, count raw values.
+    struct View
+    {
+        const TimestampMs* timestamps = nullptr;
+        int count = 0;
+        QList<quint32> ids;
+        QList<const float*> raw;
+    };
+
     // Largest message the reader accepts, in 64-bit words (400 MiB).
     static constexpr quint64 TraversalLimitWords = 52428800;
 
@@ -47,4 +59,8 @@ public:
     // False when the file cannot be opened or its message is rejected; error
     // then holds the reason. Channels beyond maxChannels are dropped.
     [[nodiscard]] static bool read(const QString& path, int maxChannels, Content& content, QString& error);
+    // The same without copies: use gets the whole validated file once, or is
+    // not called at all when read returns false.
+    [[nodiscard]] static bool read(const QString& path, int maxChannels, const std::function<void(const View&)>& use,
+                                   QString& error);
 };

@@ -191,9 +191,10 @@ void DataLogger::clear()
     emitPending(pending);
 }
 
-void DataLogger::clearLocked(PendingSignals& pending)
+void DataLogger::clearLocked(PendingSignals& pending, bool keepArrays)
 {
-    m_ring.clear();
+    if (!keepArrays)
+        m_ring.clear();
     m_timeOffsetMs = 0;
     m_lastLoggedTimeMs = 0;
     m_resumePending = false;
@@ -461,17 +462,21 @@ bool DataLogger::saveWindowToFile(const QString& path, TimestampMs start, Timest
 
 bool DataLogger::loadFromFile(const QString& path)
 {
-    DataLogFile::Content content;
+    bool empty = false;
     QString error;
-    if (!DataLogFile::read(path, m_maxChannels, content, error)) {
+    const auto use = [&](const DataLogFile::View& view) {
+        empty = view.count == 0;
+        if (!empty)
+            install(view.timestamps, view.count, view.ids, view.raw, path, Source::DataLogFile);
+    };
+    if (!DataLogFile::read(path, m_maxChannels, use, error)) {
         qInfo() << "Cannot load data log file" << path << error;
         return false;
     }
-    if (content.timestamps.isEmpty()) {
+    if (empty) {
         qInfo() << "Data log file holds no samples" << path;
         return false;
     }
-    install(std::move(content.timestamps), content.ids, std::move(content.raw), path, Source::DataLogFile);
     return true;
 }
 
@@ -544,42 +549,33 @@ void DataLogger::loadFromLog22(std::shared_ptr<log22::Log> log)
                 columns[c][k] = float(value);
         }
     }
-    install(std::move(times), QList<quint32>(ids.cbegin(), ids.cend()), std::move(raw), UnnamedLogPath,
+    QList<const float*> rawColumns(columns.cbegin(), columns.cend());
+    install(times.constData(), n, QList<quint32>(ids.cbegin(), ids.cend()), rawColumns, UnnamedLogPath,
             Source::DeviceLog);
 }
 
-QList<QList<float>> DataLogger::filteredLocked(const QList<TimestampMs>& times, const QList<QList<float>>& raw)
+std::pair<float, float> DataLogger::filterLocked(int channel, const TimestampMs* times, const float* raw,
+                                                 float* filtered, int n)
 {
-    const qsizetype n = times.size();
-    QList<QList<float>> filtered(raw.size());
-    for (qsizetype c = 0; c < raw.size(); ++c) {
-        const KorvanId id = m_channelAllocations.at(c);
-        const double rc = m_channelManager ? m_channelManager->lowpassTimeConstant(id) : 0.0;
-        const QList<float>& values = raw.at(c);
-        KV_CHECK(values.size() == n);
-        QList<float>& out = filtered[c];
-        out.resize(n);
-        for (qsizetype k = 0; k < n; ++k) {
-            const float r = values.at(k);
-            out[k] =
-                std::isfinite(r) ? float(m_filter->filter(id, quint64(times.at(k)), r, rc)) : SampleRing::MissingSample;
-        }
-    }
-    return filtered;
+    const KorvanId id = m_channelAllocations.at(channel);
+    const double rc = m_channelManager ? m_channelManager->lowpassTimeConstant(id) : 0.0;
+    return m_filter->filterSeries(id, times, raw, filtered, n, rc);
 }
 
-void DataLogger::install(QList<TimestampMs> times, const QList<quint32>& ids, QList<QList<float>> raw,
+void DataLogger::install(const TimestampMs* times, int n, const QList<quint32>& ids, const QList<const float*>& raw,
                          const QString& path, Source source)
 {
-    KV_CHECK(!times.isEmpty() && raw.size() == ids.size());
+    KV_CHECK(n > 0 && raw.size() == ids.size());
     set_recordNewData(false);
     PendingSignals pending;
     {
         QWriteLocker locker(&m_lock);
-        clearLocked(pending);
+        // The load below replaces every sample; it writes into the arrays
+        // held until now.
+        clearLocked(pending, true);
         m_fileLoaded = true;
         m_deviceLogLoaded = source == Source::DeviceLog;
-        m_lastLoggedTimeMs = times.constLast();
+        m_lastLoggedTimeMs = times[n - 1];
 
         m_channelAllocations.clear();
         m_channelIndex.clear();
@@ -591,8 +587,10 @@ void DataLogger::install(QList<TimestampMs> times, const QList<quint32>& ids, QL
             m_channelAllocations.append(id);
         }
         m_channelLimitWarned = false;
-        QList<QList<float>> filtered = filteredLocked(times, raw);
-        m_ring.load(std::move(times), std::move(raw), std::move(filtered));
+        m_ring.load(times, n, int(ids.size()), [&](int c, float* rawOut, float* filtered) {
+            std::copy(raw.at(c), raw.at(c) + n, rawOut);
+            return filterLocked(c, times, rawOut, filtered, n);
+        });
         KV_CHECK(m_ring.channelCount() == m_channelAllocations.size());
 
         if (kv::assignIfChanged(m_lastOpenedLogPath, path))
@@ -613,13 +611,10 @@ void DataLogger::refilterDeviceLog()
         QWriteLocker locker(&m_lock);
         if (!m_deviceLogLoaded || m_ring.size() == 0)
             return;
-        // A loaded ring holds its samples from array index 0 on, in order.
-        KV_CHECK(m_ring.startIndex() == 0 && m_ring.size() == m_ring.capacity());
-        QList<TimestampMs> times = m_ring.timestamps();
-        QList<QList<float>> raw = m_ring.rawValues();
         m_filter->clear();
-        QList<QList<float>> filtered = filteredLocked(times, raw);
-        m_ring.load(std::move(times), std::move(raw), std::move(filtered));
+        m_ring.refilter([&](int c, const TimestampMs* times, const float* raw, float* filtered) {
+            (void)filterLocked(c, times, raw, filtered, m_ring.size());
+        });
     }
     emit logFileOpened();
 }

@@ -139,17 +139,20 @@ private:
     };
 
     enum class Source { DataLogFile, DeviceLog };
-    // Stops recording and replaces the samples by whole arrays (one raw array
-    // per id, each as long as times, at least one sample); path becomes
-    // lastOpenedLogPath.
-    void install(QList<TimestampMs> times, const QList<quint32>& ids, QList<QList<float>> raw, const QString& path,
-                 Source source);
-    [[nodiscard]] QList<QList<float>> filteredLocked(const QList<TimestampMs>& times, const QList<QList<float>>& raw);
+    // Stops recording and replaces the samples by n (at least one) times and
+    // one raw array of n values per id; path becomes lastOpenedLogPath.
+    void install(const TimestampMs* times, int n, const QList<quint32>& ids, const QList<const float*>& raw,
+                 const QString& path, Source source);
+    // Filters one channel's raw values into filtered; returns the extremes
+    // of its finite raw values.
+    std::pair<float, float> filterLocked(int channel, const TimestampMs* times, const float* raw, float* filtered,
+                                         int n);
     void refilterDeviceLog();
     void onRecordNewDataChanged(bool recordNewData);
     void emitPending(const PendingSignals& pending);
     // The helpers below run with the lock held.
-    void clearLocked(PendingSignals& pending);
+    // keepArrays leaves the ring's arrays for a load to write into.
+    void clearLocked(PendingSignals& pending, bool keepArrays = false);
     [[nodiscard]] int channelIndexLocked(KorvanId id) const;
     [[nodiscard]] int allocateChannelLocked(KorvanId id);
     [[nodiscard]] QList<quint32> channelIdsLocked() const;

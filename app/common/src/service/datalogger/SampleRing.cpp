@@ -82,30 +82,29 @@ void SampleRing::setCapacity(int capacity)
     m_timestamps.resize(capacity);
 }
 
-void SampleRing::load(QList<TimestampMs> times, QList<QList<float>> raw, QList<QList<float>> filtered)
+void SampleRing::resizeForLoad(int n, int channels)
 {
-    const int n = int(times.size());
-    const int channels = int(raw.size());
-    KV_CHECK(n > 0 && filtered.size() == channels);
-    m_timestamps = std::move(times);
-    m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
+    // An array is kept when it is neither too short nor much too long, so
+    // loading a file again writes into the memory of the last load.
+    const auto resize = [n](QList<float>& values) {
+        if (values.capacity() < n || values.capacity() / 2 > n)
+            values = QList<float>(n);
+        else
+            values.resize(n);
+    };
+    m_timestamps.resize(n);
+    m_dataRaw.resize(channels);
+    m_data.resize(channels);
+    for (int c = 0; c < channels; ++c) {
+        resize(m_dataRaw[c]);
+        resize(m_data[c]);
+    }
     m_lastValues = QList<double>(channels, std::numeric_limits<double>::quiet_NaN());
     m_valueRanges = QList<std::optional<ValueRange>>(channels);
-    m_dataRaw = std::move(raw);
-    m_data = std::move(filtered);
-    for (int c = 0; c < channels; ++c) {
-        const QList<float>& values = m_dataRaw.at(c);
-        KV_CHECK(values.size() == n && m_data.at(c).size() == n);
-        for (const float r : values) {
-            if (std::isfinite(r))
-                updateRange(c, r, r);
-        }
-    }
     m_rangeRecomputeIndex = 0;
     m_length = n;
     m_writeIndex = n - 1;
     m_startIndex = 0;
-    checkRing();
 }
 
 void SampleRing::push(TimestampMs t)

@@ -41,10 +41,34 @@ public:
     void clear();
     // Only while empty: the next samples go into a ring of this size.
     void setCapacity(int capacity);
-    // Replaces everything by whole arrays, oldest sample first: one raw and
-    // one filtered array per channel, each as long as times. The ranges come
-    // from the finite raw values; no channel has a latest value.
-    void load(QList<TimestampMs> times, QList<QList<float>> raw, QList<QList<float>> filtered);
+    // Replaces everything by n samples (n > 0), oldest first, with times
+    // from times[0 .. n - 1]; fill(c, raw, filtered) writes both arrays of
+    // channel c, n floats each, and returns the smallest and largest finite
+    // raw value ({inf, -inf} when there is none), which become its range. No
+    // channel has a latest value. The arrays' memory is used again where it
+    // fits.
+    template <typename Fill>
+    void load(const TimestampMs* times, int n, int channels, Fill&& fill)
+    {
+        KV_CHECK(n > 0 && channels >= 0);
+        resizeForLoad(n, channels);
+        std::copy(times, times + n, m_timestamps.data());
+        m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
+        for (int c = 0; c < channels; ++c)
+            setLoadedRange(c, fill(c, m_dataRaw[c].data(), m_data[c].data()));
+        checkRing();
+    }
+    // For a loaded ring: refill(c, times, raw, filtered) writes the filtered
+    // array of channel c from its raw one.
+    template <typename Refill>
+    void refilter(Refill&& refill)
+    {
+        KV_CHECK(m_startIndex == 0 && m_length == m_timestamps.size());
+        for (int c = 0; c < m_data.size(); ++c) {
+            checkChannel(c);
+            refill(c, m_timestamps.constData(), m_dataRaw.at(c).constData(), m_data[c].data());
+        }
+    }
 
     // Stores a sample at time t, overwriting the oldest when full. The
     // channels the sample has get their values through setNewestValue; then
@@ -160,6 +184,12 @@ private:
         checkChannel(channel);
         KV_CHECK(m_sampleOpen);
         m_givenIn[channel] = m_sampleNumber;
+    }
+    void resizeForLoad(int n, int channels);
+    void setLoadedRange(int channel, std::pair<float, float> extremes)
+    {
+        if (extremes.first <= extremes.second)
+            m_valueRanges[channel] = ValueRange{double(extremes.first), double(extremes.second)};
     }
     void appendChannelArrays();
     void advance();
