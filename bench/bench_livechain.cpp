@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 #include "BenchApplication.h"
 #include "live/LiveDataFilter.h"
 #include "live/LiveDataMux.h"
@@ -57,16 +59,26 @@ void BM_LiveChainBatch(benchmark::State& state)
     QObject::connect(&mux, &LiveDataMux::outputValues, &throttle, &LiveDataThrottle::inputValues);
     QObject::connect(&mux, &LiveDataMux::outputValues, &shown, &RealtimeChannelData::realtimeChannelValuesUpdate);
 
-    const LiveValueList batch = makeBatch(int(state.range(0)));
+    // range(1) 1: every batch names the channels in another order, so no
+    // stage finds a channel by its place in the batch before.
+    QList<LiveValueList> batches{makeBatch(int(state.range(0)))};
+    if (state.range(1) != 0) {
+        for (int shift = 1; shift < 8; ++shift) {
+            LiveValueList moved = batches.constFirst();
+            std::rotate(moved.begin(), moved.begin() + shift * 7, moved.end());
+            batches.append(moved);
+        }
+    }
     qulonglong stamp = 0;
     for (auto _ : state) {
-        dispatcher.updateLiveValues(++stamp, batch);
+        dispatcher.updateLiveValues(stamp, batches.at(qsizetype(stamp % quint64(batches.size()))));
+        ++stamp;
         // One batch per tick, as at frame rates up to the throttle's.
         QMetaObject::invokeMethod(&throttle, "outputTick");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LiveChainBatch)->Arg(300)->Arg(2000);
+BENCHMARK(BM_LiveChainBatch)->Args({300, 0})->Args({2000, 0})->Args({2000, 1})->ArgNames({"values", "moving"});
 
 // A tick that merges range(1) pending batches of range(0) values; half the ids
 // of each batch are shared with its neighbour.

@@ -36,8 +36,14 @@ void LiveDataThrottle::outputTick()
     const qulonglong timestamp = m_pending.constLast().first;
     QList<std::pair<KorvanId, QVariant>> out = m_pending.constLast().second;
     if (m_pending.size() > 1) {
-        // One hash lookup per value instead of a search through the output.
+        // One hash lookup per value instead of a search through the output,
+        // and room for every pending value at once.
+        qsizetype total = 0;
+        for (const auto& pending : std::as_const(m_pending))
+            total += pending.second.size();
+        out.reserve(total);
         m_seen.clear();
+        m_seen.reserve(total);
         for (const auto& [id, value] : out)
             m_seen.insert(id);
         for (qsizetype batch = m_pending.size() - 2; batch >= 0; --batch) {

@@ -19,9 +19,41 @@
 #include "presenter/live/LiveValueDispatcher.h"
 #include "presenter/live/RealtimeChannelData.h"
 #include "presenter/live/RealtimeChannelValuesModel.h"
+#include "service/datalogger/DataLogger.h"
 #include "telemetry.pb.h"
 
 using namespace vireloop::test;
+
+namespace {
+
+// Sends frames of one coolant value each from a telemetry service that
+// stamps them, as a service does, from its own start.
+bool streamFrom(sim::TelemetryService& service, TelemetryClient& client, ManualClock& clock, int frames,
+                double firstValue)
+{
+    client.set_host(service.host());
+    client.set_username(service.options().user);
+    client.set_password(service.options().password);
+    QSignalSpy connected(&client, &TelemetryClient::connectedChanged);
+    client.loginAndConnect();
+    if (!connected.wait(30000) || !client.connected())
+        return false;
+    QSignalSpy received(&client, &TelemetryClient::liveValuesReceived);
+    for (int i = 0; i < frames; ++i) {
+        api::TelemetryContent content;
+        content.set_timestampms(quint64(i) * 100);
+        auto* update = content.add_channels();
+        update->set_channel_id(CoolantId);
+        update->set_value(firstValue + i);
+        service.sendFrame(sim::encodeTelemetryFrame(content, false));
+        if (!received.wait(30000))
+            return false;
+        clock.advance(100);
+    }
+    return true;
+}
+
+} // namespace
 
 class TstLiveChainEndToEnd : public QObject
 {
@@ -93,6 +125,63 @@ private slots:
         QCOMPARE(list.index(0).data(LiveDataListModel::NameRole).toString(), QStringLiteral("Coolant Temp"));
         QCOMPARE(list.index(0).data(LiveDataListModel::ValueRole).toString(), QStringLiteral("91.5"));
         QCOMPARE(list.index(1).data(LiveDataListModel::ValueRole).toString(), QStringLiteral("3000"));
+    }
+
+    void serviceRestartKeepsLoggedTimesAscending()
+    {
+        ChannelManager catalogue;
+        QVERIFY(loadLiveTestCatalogue(catalogue));
+        ManualClock clock;
+        TelemetryClient client;
+        LiveDataMux mux;
+        DataLogger logger(&catalogue);
+        logger.setClock(&clock);
+        wiring::connectDataLogger(client, logger, mux);
+
+        sim::TelemetryService::Options options;
+        options.rate = 0;
+        {
+            sim::TelemetryService first(options);
+            QVERIFY2(first.listen(), qPrintable(first.errorString()));
+            QVERIFY(streamFrom(first, client, clock, 21, 100)); // stamps 0 .. 2000
+            QSignalSpy disconnected(&client, &TelemetryClient::connectedChanged);
+            first.closeSubscribers();
+            QVERIFY(disconnected.wait(30000));
+        }
+        QCOMPARE(logger.newestRecordedData(), 2000);
+        // The service is away for three seconds, then starts again at 0.
+        clock.advance(3000 - 100);
+        sim::TelemetryService second(options);
+        QVERIFY2(second.listen(), qPrintable(second.errorString()));
+        QVERIFY(streamFrom(second, client, clock, 11, 500)); // stamps 0 .. 1000 again
+
+        // The logger clock runs on through the gap.
+        QCOMPARE(logger.sampleCount(), 32);
+        QCOMPARE(logger.oldestRecordedData(), 0);
+        QCOMPARE(logger.newestRecordedData(), 2000 + 3000 + 1000);
+
+        // The window after the restart holds the new samples only, in time order.
+        QList<float> out;
+        logger.getSeriesInWindow(KorvanId(CoolantId), 5000, 6000, 0, out, true);
+        QList<float> expected;
+        for (int i = 0; i <= 10; ++i)
+            expected << float(i * 100 - 1000) << float(500 + i);
+        QCOMPARE(out, expected);
+
+        // The whole ring reads back oldest first with ascending times.
+        logger.getSeriesInWindow(KorvanId(CoolantId), 0, 6000, 0, out, true);
+        QCOMPARE(out.size(), 2 * 32);
+        for (qsizetype k = 2; k < out.size(); k += 2)
+            QVERIFY2(out.at(k - 2) < out.at(k), qPrintable(QString::number(k / 2)));
+        QCOMPARE(out.at(2 * 20 + 1), 120.0f);
+        QCOMPARE(out.at(2 * 21 + 1), 500.0f);
+
+        logger.getRecentSeries(KorvanId(CoolantId), 6000, 1000, out, false);
+        QCOMPARE(out.size(), 11);
+        QCOMPARE(out.constFirst(), 510.0f);
+        QCOMPARE(out.constLast(), 500.0f);
+        QCOMPARE(logger.getValueAtTime(KorvanId(CoolantId), 1000), 110.0);
+        QCOMPARE(logger.getValueAtTime(KorvanId(CoolantId), 5200), 502.0);
     }
 };
 

@@ -120,6 +120,42 @@ private slots:
         QCOMPARE(filter.filter(id, 1450, 10.0, 0.1), 5.0);
     }
 
+    // Batches whose layout changes (ids moved, added, repeated, non-finite)
+    // filter exactly as id by id.
+    void filterInBatchFollowsAChangingLayout()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const QList<QList<std::pair<KorvanId::Raw, double>>> batches{
+            {{1, 10}, {2, 20}, {3, 30}},
+            {{1, 11}, {2, 21}, {3, 31}},
+            {{2, 22}, {1, 12}, {3, 32}},
+            {{1, 13}, {1, 14}, {4, 40}, {2, 23}},
+            {{1, nan}, {2, 24}},
+            {{1, 15}, {2, 25}, {3, 33}, {4, 41}, {5, 50}},
+            {},
+            {{5, 51}},
+        };
+        ChannelFilter byBatch;
+        ChannelFilter byId;
+        quint64 now = 1000;
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& values : batches) {
+                now += 40;
+                for (qsizetype p = 0; p < values.size(); ++p) {
+                    const KorvanId id(values.at(p).first);
+                    const double v = values.at(p).second;
+                    const double expected = byId.filter(id, now, v, 0.2);
+                    const double got = byBatch.filterInBatch(p, id, now, v, 0.2);
+                    QVERIFY2(got == expected || (std::isnan(got) && std::isnan(expected)),
+                             qPrintable(QStringLiteral("round %1 id %2").arg(round).arg(id.raw())));
+                }
+            }
+            // A cleared filter forgets the layout with the states.
+            byBatch.clear();
+            byId.clear();
+        }
+    }
+
     void liveDataFilterStepAgainstTheFormula()
     {
         ChannelManager catalogue;

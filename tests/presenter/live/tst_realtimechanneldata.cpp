@@ -71,6 +71,33 @@ private slots:
         QVERIFY(!store.getChannelValue(CoolantId).isValid());
     }
 
+    // The store finds channels by their place in the previous batch: moved,
+    // repeated and new ids still land on their own channels.
+    void valuesFollowAChangingBatchLayout()
+    {
+        ManualClock clock;
+        RealtimeChannelData store(m_catalogue, nullptr, &clock);
+        QSignalSpy status(&store, &RealtimeChannelData::realtimeChannelStatusChanged);
+        store.realtimeChannelValuesUpdate(1, batch({{RpmId, 1.0}, {CoolantId, 2.0}}));
+        QCOMPARE(status.count(), 1);
+        store.realtimeChannelValuesUpdate(2, batch({{CoolantId, 3.0}, {RpmId, 4.0}}));
+        QCOMPARE(store.getChannelValue(RpmId), QVariant(4.0));
+        QCOMPARE(store.getChannelValue(CoolantId), QVariant(3.0));
+        QCOMPARE(status.count(), 1);
+        // A new channel in a known place: its first value changes a status.
+        store.realtimeChannelValuesUpdate(3, batch({{CoolantRearId, 5.0}, {RpmId, 6.0}, {RpmId, 7.0}}));
+        QCOMPARE(status.count(), 2);
+        QCOMPARE(store.getChannelValue(CoolantRearId), QVariant(5.0));
+        QCOMPARE(store.getChannelValue(RpmId), QVariant(7.0));
+        QCOMPARE(store.getChannelValue(CoolantId), QVariant(3.0));
+        // A text value replaces a number and a number a text.
+        store.realtimeChannelValuesUpdate(4, batch({{CoolantRearId, QStringLiteral("open")}}));
+        QCOMPARE(store.getChannelValue(CoolantRearId), QVariant(QStringLiteral("open")));
+        store.realtimeChannelValuesUpdate(5, batch({{CoolantRearId, 8.0}}));
+        QCOMPARE(store.getChannelValue(CoolantRearId), QVariant(8.0));
+        QCOMPARE(store.getChannelValue(CoolantRearId).metaType(), QMetaType::fromType<double>());
+    }
+
     void agingAndScans()
     {
         ManualClock clock;

@@ -83,6 +83,8 @@ private slots:
     void rangeRecomputedOneChannelPerBatch();
     void pauseIsCutOutOfTheClock();
     void currentTimeRunsOnBetweenBatches();
+    void stampsThatGoBackKeepTimesAscending_data();
+    void stampsThatGoBackKeepTimesAscending();
     void seriesInWindow();
     void flatLineFallback();
     void recentSeries();
@@ -236,6 +238,52 @@ void TestDataLogger::pauseIsCutOutOfTheClock()
     l.logger.logValues(12500, batch({{A, 4}}));
     QCOMPARE(series(l.logger, A, 0, 0, 1 << 20), (QList<float>{1000, 1, 2000, 2, 2000, 3, 2500, 4}));
     QCOMPARE(l.logger.newestRecordedData(), TimestampMs(2500));
+}
+
+namespace {
+// One batch: the logger clock moves by advance, recording pauses first when
+// asked, then a batch with the stamp arrives.
+struct Arrival
+{
+    qint64 advance;
+    qulonglong stamp;
+    bool pauseBefore = false;
+};
+} // namespace
+
+void TestDataLogger::stampsThatGoBackKeepTimesAscending_data()
+{
+    QTest::addColumn<QList<Arrival>>("arrivals");
+    QTest::addColumn<QList<float>>("times");
+    // A restarted sender counts from 0 again; the clock runs on through the gap.
+    QTest::newRow("restart") << QList<Arrival>{{0, 10000}, {100, 10100}, {400, 0}, {100, 100}}
+                             << QList<float>{10000, 10100, 10500, 10600};
+    QTest::newRow("nothing elapsed") << QList<Arrival>{{0, 1000}, {0, 900}, {0, 950}} << QList<float>{1000, 1000, 1050};
+    // A resume anchors the clock first: no stamp goes back after it.
+    QTest::newRow("after a pause") << QList<Arrival>{{0, 1000}, {1000, 2000}, {5000, 0, true}, {100, 100}}
+                                   << QList<float>{1000, 2000, 2000, 2100};
+    QTest::newRow("same stamp twice") << QList<Arrival>{{0, 500}, {50, 500}, {50, 600}} << QList<float>{500, 500, 600};
+}
+
+void TestDataLogger::stampsThatGoBackKeepTimesAscending()
+{
+    QFETCH(QList<Arrival>, arrivals);
+    QFETCH(QList<float>, times);
+    Logger l;
+    float value = 0;
+    for (const Arrival& a : arrivals) {
+        if (a.pauseBefore)
+            l.logger.set_recordNewData(false);
+        l.now += a.advance;
+        if (a.pauseBefore)
+            l.logger.set_recordNewData(true);
+        l.logger.logValues(a.stamp, batch({{A, ++value}}));
+    }
+    QList<float> expected;
+    for (qsizetype k = 0; k < times.size(); ++k)
+        expected << times.at(k) - times.constLast() << float(k + 1);
+    QCOMPARE(series(l.logger, A, times.constFirst(), times.constLast()), expected);
+    QCOMPARE(l.logger.newestRecordedData(), TimestampMs(times.constLast()));
 }
 
 void TestDataLogger::currentTimeRunsOnBetweenBatches()
@@ -430,6 +478,11 @@ void TestDataLogger::channelLimit()
     QCOMPARE(l.logger.getLatestValue(A), 5.0);
     QCOMPARE(l.logger.getLatestValue(C), 0.0);
     QCOMPARE(saved(l.logger).ids, (QList<quint32>{A.raw(), B.raw()}));
+    // A higher limit takes the channel that was dropped at the same place.
+    l.logger.setMaxChannels(3);
+    l.logger.logValues(20, batch({{KorvanId(400), 6}, {A, 7}}));
+    QCOMPARE(l.logger.channelCount(), 3);
+    QCOMPARE(l.logger.getLatestValue(KorvanId(400)), 6.0);
 }
 
 void TestDataLogger::timeStampsBeyondTheLoggerAreRefused()

@@ -66,12 +66,34 @@ ChannelFilter::ChannelFilter(ChannelManager* channelManager, QObject* parent)
     , m_channelManager(channelManager)
 {}
 
+int ChannelFilter::stateSlot(KorvanId id)
+{
+    const auto it = m_slots.constFind(id);
+    if (it != m_slots.cend())
+        return it.value();
+    const int slot = int(m_states.size());
+    m_states.emplace_back();
+    m_slots.insert(id, slot);
+    return slot;
+}
+
 double ChannelFilter::filter(KorvanId id, quint64 nowMs, double value, double rcSeconds)
 {
     if (!std::isfinite(value))
         return value;
+    return step(m_states[size_t(stateSlot(id))], nowMs, value, rcSeconds);
+}
 
-    State& state = m_state[id];
+double ChannelFilter::filterInBatch(qsizetype position, KorvanId id, quint64 nowMs, double value, double rcSeconds)
+{
+    if (!std::isfinite(value))
+        return value;
+    const int slot = m_layout.slot(position, id, [this](KorvanId key) { return stateSlot(key); });
+    return step(m_states[size_t(slot)], nowMs, value, rcSeconds);
+}
+
+double ChannelFilter::step(State& state, quint64 nowMs, double value, double rcSeconds)
+{
     double output = value;
     if (state.lastSampleMs != 0) {
         // Unsigned difference: a clock that went backwards gives a huge dt,
@@ -92,7 +114,7 @@ std::pair<float, float> ChannelFilter::filterSeries(KorvanId id, const qint64* t
 {
     float lo = std::numeric_limits<float>::infinity();
     float hi = -lo;
-    State& state = m_state[id];
+    State& state = m_states[size_t(stateSlot(id))];
     quint64 lastMs = state.lastSampleMs;
     double last = state.lastOutput;
     const bool smoothing = rcSeconds > 0.0;
@@ -142,5 +164,7 @@ std::pair<float, float> ChannelFilter::filterSeries(KorvanId id, const qint64* t
 
 void ChannelFilter::clear()
 {
-    m_state.clear();
+    m_states.clear();
+    m_slots.clear();
+    m_layout.clear();
 }

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QObject>
 
+#include <vector>
+
+#include "core/BatchLayoutCache.h"
 #include "core/KorvanId.h"
 
 #include <utility>
@@ -22,6 +25,10 @@ public:
     /// Returns the filtered value. NaN and infinite values pass unchanged and
     /// leave the state alone. rcSeconds 0 (or NaN) passes the value through.
     double filter(KorvanId id, quint64 nowMs, double value, double rcSeconds);
+    /// The same for the value at a position of a batch, walked in order: the
+    /// state of the id that held the position in the previous batch is
+    /// found without a lookup.
+    double filterInBatch(qsizetype position, KorvanId id, quint64 nowMs, double value, double rcSeconds);
     /// filter over n values of one channel in time order, its state looked up
     /// once: filtered[k] is NaN where raw[k] is NaN or infinite. Returns the
     /// smallest and largest finite raw value, {inf, -inf} when there is none.
@@ -39,6 +46,11 @@ private:
         double lastOutput = 0.0;
     };
 
-    QHash<KorvanId, State> m_state;
+    [[nodiscard]] int stateSlot(KorvanId id);
+    static double step(State& state, quint64 nowMs, double value, double rcSeconds);
+
+    std::vector<State> m_states;
+    QHash<KorvanId, int> m_slots;
+    BatchLayoutCache m_layout;
     ChannelManager* m_channelManager;
 };

@@ -23,18 +23,24 @@ std::optional<qint64> ChannelStatusAging::ageMs(KorvanId id, qint64 now) const
 
 bool ChannelStatusAging::setPaused(bool paused)
 {
-    if (paused == m_paused)
-        return false;
-    if (paused) {
-        m_pausedAt = m_clock->monotonicMs();
-        m_paused = true;
-        return false;
-    }
-    const qint64 length = m_clock->monotonicMs() - m_pausedAt;
-    m_paused = false;
+    const qint64 length = setPausedShift(paused);
     if (length < 1)
         return false;
     for (auto it = m_arrival.begin(); it != m_arrival.end(); ++it)
         it.value() += length;
     return true;
+}
+
+qint64 ChannelStatusAging::setPausedShift(bool paused)
+{
+    if (paused == m_paused)
+        return 0;
+    if (paused) {
+        m_pausedAt = m_clock->monotonicMs();
+        m_paused = true;
+        return 0;
+    }
+    const qint64 length = m_clock->monotonicMs() - m_pausedAt;
+    m_paused = false;
+    return length < 1 ? 0 : length;
 }

@@ -27,6 +27,9 @@ public:
 
     /// Returns true when a resume shifted the arrival times (paused 1 ms or more).
     bool setPaused(bool paused);
+    /// The same for an owner that keeps arrival times of its own: returns the
+    /// whole milliseconds by which a resume moves every arrival, 0 for none.
+    qint64 setPausedShift(bool paused);
     void clear() { m_arrival.clear(); }
 
 private:

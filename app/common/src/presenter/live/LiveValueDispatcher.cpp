@@ -15,6 +15,7 @@ void LiveValueDispatcher::updateLiveValues(qulonglong monotonicTimestampMs, QLis
 
     QList<std::pair<KorvanId, QVariant>> events;
     QList<std::pair<KorvanId, QVariant>> channels;
+    channels.reserve(values.size());
     for (const auto& pair : std::as_const(values))
         (isEvent(pair) ? events : channels).append(pair);
     emit liveEventsRecieved(monotonicTimestampMs, events);

@@ -1,6 +1,7 @@
 #include "RealtimeChannelData.h"
 
 #include "core/InternalCheck.h"
+#include "core/LiveValueBatch.h"
 #include "service/channels/ChannelManager.h"
 
 RealtimeChannelData::RealtimeChannelData(ChannelManager* channelManager, QObject* parent, const Clock* clock)
@@ -25,7 +26,27 @@ RealtimeChannelData::ChannelStatus RealtimeChannelData::statusFor(bool neverStal
 
 RealtimeChannelData::ChannelStatus RealtimeChannelData::statusAt(KorvanId id, qint64 now) const
 {
-    return statusFor(m_channelManager->neverStale(id), m_aging.ageMs(id, now));
+    const Channel* channel = find(id);
+    return statusFor(m_channelManager->neverStale(id),
+                     channel ? std::optional<qint64>(now - channel->arrival) : std::nullopt);
+}
+
+const RealtimeChannelData::Channel* RealtimeChannelData::find(KorvanId id) const
+{
+    const auto it = m_slots.constFind(id);
+    return it == m_slots.cend() ? nullptr : &m_channels[size_t(it.value())];
+}
+
+int RealtimeChannelData::slotFor(KorvanId id, qint64 now)
+{
+    const auto it = m_slots.constFind(id);
+    if (it != m_slots.cend())
+        return it.value();
+    const int slot = int(m_channels.size());
+    // The previous status of a channel never seen: the rule without an arrival.
+    m_channels.push_back({id, statusFor(m_channelManager->neverStale(id), std::nullopt), now, QVariant()});
+    m_slots.insert(id, slot);
+    return slot;
 }
 
 RealtimeChannelData::ChannelStatus RealtimeChannelData::channelStatus(KorvanId::Raw id) const
@@ -38,19 +59,19 @@ void RealtimeChannelData::realtimeChannelValuesUpdate(qulonglong monotonicTimest
 {
     const qint64 now = m_aging.now();
     bool statusChanged = false;
+    const auto lookup = [this, now](KorvanId id) { return slotFor(id, now); };
+    qsizetype position = 0;
     for (const auto& [id, value] : std::as_const(newValues)) {
-        auto cached = m_statusCache.find(id);
-        if (cached == m_statusCache.end())
-            cached = m_statusCache.insert(id, statusAt(id, now));
-        m_values.insert(id, value);
-        m_aging.markArrival(id, now);
+        Channel& channel = m_channels[size_t(m_layout.slot(position++, id, lookup))];
+        storeLiveValue(channel.value, value);
+        channel.arrival = now;
         // Age 0: the rule gives Active, never stale or not.
-        if (cached.value() != ChannelStatus::Active) {
-            cached.value() = ChannelStatus::Active;
+        if (channel.status != ChannelStatus::Active) {
+            channel.status = ChannelStatus::Active;
             statusChanged = true;
         }
     }
-    if (!m_statusTimer.isActive() && m_aging.hasArrivals())
+    if (!m_statusTimer.isActive() && !m_channels.empty())
         m_statusTimer.start();
     if (statusChanged)
         emit realtimeChannelStatusChanged();
@@ -59,31 +80,33 @@ void RealtimeChannelData::realtimeChannelValuesUpdate(qulonglong monotonicTimest
 
 QVariant RealtimeChannelData::getChannelValue(KorvanId::Raw channelId)
 {
-    return m_values.value(KorvanId(channelId));
+    const Channel* channel = find(KorvanId(channelId));
+    return channel ? channel->value : QVariant();
 }
 
 void RealtimeChannelData::setStatusAgingPaused(bool paused)
 {
-    m_aging.setPaused(paused);
+    const qint64 shift = m_aging.setPausedShift(paused);
+    if (shift > 0) {
+        for (Channel& channel : m_channels)
+            channel.arrival += shift;
+    }
 }
 
 void RealtimeChannelData::scanChannelStatus()
 {
     if (m_aging.paused())
         return;
-    if (!m_aging.hasArrivals()) {
+    if (m_channels.empty()) {
         m_statusTimer.stop();
         return;
     }
     const qint64 now = m_aging.now();
     bool changed = false;
-    for (auto it = m_aging.arrivals().cbegin(); it != m_aging.arrivals().cend(); ++it) {
-        const ChannelStatus status = statusAt(it.key(), now);
-        auto cached = m_statusCache.find(it.key());
-        if (cached == m_statusCache.end()) {
-            m_statusCache.insert(it.key(), status);
-        } else if (cached.value() != status) {
-            cached.value() = status;
+    for (Channel& channel : m_channels) {
+        const ChannelStatus status = statusFor(m_channelManager->neverStale(channel.id), now - channel.arrival);
+        if (channel.status != status) {
+            channel.status = status;
             changed = true;
         }
     }

@@ -8,9 +8,11 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "ChannelStatusAging.h"
+#include "core/BatchLayoutCache.h"
 #include "core/KorvanId.h"
 
 class ChannelManager;
@@ -53,11 +55,26 @@ private slots:
     void scanChannelStatus();
 
 private:
+    // A channel seen at least once: its latest value, the clock reading when
+    // it arrived and the status last computed for it.
+    struct Channel
+    {
+        KorvanId id;
+        ChannelStatus status;
+        qint64 arrival;
+        QVariant value;
+    };
+
     [[nodiscard]] ChannelStatus statusAt(KorvanId id, qint64 now) const;
+    [[nodiscard]] const Channel* find(KorvanId id) const;
+    // The slot of an id, added with its status before the first value.
+    [[nodiscard]] int slotFor(KorvanId id, qint64 now);
 
     ChannelManager* m_channelManager;
     ChannelStatusAging m_aging;
-    QHash<KorvanId, QVariant> m_values;
-    QHash<KorvanId, ChannelStatus> m_statusCache;
+    // Slots never move: channels are only ever added.
+    std::vector<Channel> m_channels;
+    QHash<KorvanId, int> m_slots;
+    BatchLayoutCache m_layout;
     QTimer m_statusTimer;
 };

@@ -2,6 +2,7 @@
 
 #include "service/ChannelFilter.h"
 #include "core/InternalCheck.h"
+#include "core/LiveValueBatch.h"
 #include "service/channels/ChannelManager.h"
 #include "service/datalogger/DataLogFile.h"
 
@@ -70,6 +71,8 @@ void DataLogger::setMaxChannels(int maxChannels)
 {
     QWriteLocker locker(&m_lock);
     m_maxChannels = std::max(maxChannels, 0);
+    // Places that found no channel under the old limit may find one now.
+    m_channelLayout.clear();
 }
 
 void DataLogger::setClock(const Clock* clock)
@@ -111,11 +114,15 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
             }
             return;
         }
+        // The logger clock's reading now, before the timer restarts.
+        const TimestampMs clockNow =
+            kv::clampTimestamp(m_lastLoggedTimeMs + std::clamp<qint64>(elapsedMs(), 0, MaxTimestampMs));
         m_sampleTimerStart = m_clock->monotonicMs();
 
         QVarLengthArray<int, 256> channels(values.size());
+        const auto allocate = [this](KorvanId id) { return allocateChannelLocked(id); };
         for (qsizetype p = 0; p < values.size(); ++p)
-            channels[p] = allocateChannelLocked(values.at(p).first);
+            channels[p] = m_channelLayout.slot(p, values.at(p).first, allocate);
         KV_CHECK(channels.size() == values.size());
 
         if (m_resumePending) {
@@ -124,7 +131,14 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
         }
         // Pauses over time stamps that jump back could push the logger clock
         // out of range.
-        const TimestampMs t = kv::clampTimestamp(TimestampMs(monotonicTimestampMs) - m_timeOffsetMs);
+        TimestampMs t = kv::clampTimestamp(TimestampMs(monotonicTimestampMs) - m_timeOffsetMs);
+        if (m_ring.size() > 0 && t < m_lastLoggedTimeMs) {
+            // The sender's stamps went back (a restarted service counts from
+            // 0 again): the logger clock goes on from where it stands, so the
+            // ring's times stay in order.
+            t = std::max(clockNow, m_lastLoggedTimeMs);
+            m_timeOffsetMs = TimestampMs(monotonicTimestampMs) - t;
+        }
         m_ring.push(t);
         bumpGeneration();
         KV_CHECK(m_ring.storedChannelCount() == m_channelAllocations.size());
@@ -140,15 +154,18 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
             if (c < 0)
                 continue;
             const KorvanId id = values.at(p).first;
-            const float v = values.at(p).second.toFloat();
+            const QVariant& value = values.at(p).second;
+            const std::optional<double> held = heldDouble(value);
+            const float v = held ? float(*held) : value.toFloat();
             if (std::isfinite(v)) {
                 const double rc = m_channelManager ? m_channelManager->lowpassTimeConstant(id) : 0.0;
-                m_ring.setNewestValue(c, v, m_filter->filter(id, quint64(t), v, rc));
+                m_ring.setNewestValue(c, v, m_filter->filterInBatch(p, id, quint64(t), v, rc));
             } else {
                 m_ring.setNewestValue(c, v);
             }
         }
 
+        m_ring.finishSample();
         m_ring.recomputeNextRange();
         QMetaObject::invokeMethod(this, &DataLogger::newValuesLogged, Qt::QueuedConnection);
     }
@@ -1002,6 +1019,7 @@ void DataLogger::install(const TimestampMs* times, int n, const QList<quint32>& 
 
         m_channelAllocations.clear();
         m_channelIndex.clear();
+        m_channelLayout.clear();
         for (const quint32 rawId : ids) {
             const KorvanId id(rawId);
             if (!m_channelIndex.contains(id)) // the first of duplicates answers queries

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PropertyMacros.h"
+#include "core/BatchLayoutCache.h"
 #include "core/KorvanId.h"
 #include "platform/Clock.h"
 #include "service/channels/ConversionValue.h"
@@ -181,6 +182,8 @@ private:
     // Channel ids by their index in the ring; the ring has one channel each.
     QList<KorvanId> m_channelAllocations;
     QHash<KorvanId, int> m_channelIndex;
+    // Channel indexes by place in the previous batch; -1 for a dropped channel.
+    BatchLayoutCache m_channelLayout;
     SampleRing m_ring{RingCapacity};
     bool m_fileLoaded = false;
     // The loaded samples came from a device log: there is no file to reload.

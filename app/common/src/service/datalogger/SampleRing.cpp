@@ -109,6 +109,7 @@ void SampleRing::resizeForLoad(int n, int channels)
 
 void SampleRing::push(TimestampMs t)
 {
+    KV_CHECK(!m_sampleOpen);
     const bool hadSamples = m_length > 0;
     const TimestampMs previous = hadSamples ? newestTime() : 0;
     appendChannelArrays();
@@ -118,8 +119,24 @@ void SampleRing::push(TimestampMs t)
         m_timesAscending = false;
     m_timestamps[m_writeIndex] = t;
 
+    m_givenIn.resize(m_data.size(), 0);
+    if (++m_sampleNumber == 0) {
+        // Wrapped: no channel may look given by an old sample of that number.
+        std::fill(m_givenIn.begin(), m_givenIn.end(), 0);
+        m_sampleNumber = 1;
+    }
+    m_sampleOpen = true;
+}
+
+void SampleRing::finishSample()
+{
+    KV_CHECK(m_sampleOpen && m_givenIn.size() == m_data.size());
+    m_sampleOpen = false;
     const int w = m_writeIndex;
+    const quint32* given = m_givenIn.constData();
     for (int c = 0; c < m_data.size(); ++c) {
+        if (given[c] == m_sampleNumber)
+            continue;
         checkChannel(c);
         const float last = float(m_lastValues.at(c));
         m_data[c][w] = last;

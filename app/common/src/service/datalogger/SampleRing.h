@@ -70,13 +70,16 @@ public:
         }
     }
 
-    // Stores a sample at time t, overwriting the oldest when full; every
-    // channel starts with its latest value, raw and filtered.
+    // Stores a sample at time t, overwriting the oldest when full. The
+    // channels the sample has get their values through setNewestValue; then
+    // finishSample gives every other channel its latest value, raw and
+    // filtered. Each channel's slot is thus written once.
     void push(TimestampMs t);
+    void finishSample();
     // The newest sample's value of a channel, without a filtered value.
     void setNewestValue(int channel, float raw)
     {
-        checkChannel(channel);
+        checkNewest(channel);
         m_data[channel][m_writeIndex] = MissingSample;
         m_dataRaw[channel][m_writeIndex] = raw;
     }
@@ -84,7 +87,7 @@ public:
     // latest and widens its range.
     void setNewestValue(int channel, float raw, double filtered)
     {
-        checkChannel(channel);
+        checkNewest(channel);
         updateRange(channel, filtered, filtered);
         m_data[channel][m_writeIndex] = float(filtered);
         m_dataRaw[channel][m_writeIndex] = raw;
@@ -175,6 +178,13 @@ public:
     }
 
 private:
+    // A channel of the open sample; marks it as given.
+    void checkNewest(int channel)
+    {
+        checkChannel(channel);
+        KV_CHECK(m_sampleOpen);
+        m_givenIn[channel] = m_sampleNumber;
+    }
     void resizeForLoad(int n, int channels);
     void setLoadedRange(int channel, std::pair<float, float> extremes)
     {
@@ -206,4 +216,9 @@ private:
     int m_writeIndex = 0;
     int m_startIndex = 0;
     bool m_timesAscending = true;
+    // Between push and finishSample: the number of the open sample, and per
+    // channel the number of the last sample that gave it a value.
+    bool m_sampleOpen = false;
+    quint32 m_sampleNumber = 0;
+    QList<quint32> m_givenIn;
 };
