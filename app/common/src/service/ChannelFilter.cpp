@@ -3,9 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "core/SimdMinMax.h"
 
 namespace {
 
@@ -36,13 +34,7 @@ bool passThrough(const float* raw, float* filtered, qsizetype n, float& lo, floa
         vhi = _mm_max_ps(_mm_or_ps(_mm_and_ps(finite, r), _mm_andnot_ps(finite, vhi)), vhi);
         vzero = _mm_or_ps(vzero, _mm_cmpeq_ps(r, zeros));
     }
-    alignas(16) float lanes[8];
-    _mm_store_ps(lanes, vlo);
-    _mm_store_ps(lanes + 4, vhi);
-    for (int j = 0; j < 4; ++j) {
-        lo = std::min(lo, lanes[j]);
-        hi = std::max(hi, lanes[4 + j]);
-    }
+    simd::foldMinMax(vlo, vhi, lo, hi);
     zero = _mm_movemask_ps(vzero) != 0;
 #endif
     for (; k < n; ++k) {

@@ -1,8 +1,6 @@
 #include "service/datalogger/SampleRing.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "core/SimdMinMax.h"
 
 namespace {
 
@@ -35,13 +33,7 @@ namespace {
     }
     vlo = _mm_min_ps(vlo2, vlo);
     vhi = _mm_max_ps(vhi2, vhi);
-    alignas(16) float lanes[8];
-    _mm_store_ps(lanes, vlo);
-    _mm_store_ps(lanes + 4, vhi);
-    for (int j = 0; j < 4; ++j) {
-        lo = std::min(lo, lanes[j]);
-        hi = std::max(hi, lanes[4 + j]);
-    }
+    simd::foldMinMax(vlo, vhi, lo, hi);
 #endif
     for (; i < n; ++i) {
         const float v = values[i];
