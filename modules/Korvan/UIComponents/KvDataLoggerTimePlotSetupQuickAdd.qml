@@ -142,6 +142,8 @@ Item {
                             currentIndex = nextShown(currentIndex, 1)
                     }
                     function addCurrent() {
+                        // The deferred check may not have run yet.
+                        ensureShown()
                         const id = idAt(currentIndex)
                         if (setup._isShown(id))
                             setup.add(id)

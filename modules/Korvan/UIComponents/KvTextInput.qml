@@ -139,8 +139,15 @@ FocusScope {
             onEditingFinished: root.editingFinished()
             onTextEdited: root.textEdited()
             onActiveFocusChanged: {
-                if (activeFocus && root.highlightOnFocus)
-                    Qt.callLater(input.selectAll)
+                if (!activeFocus || !root.highlightOnFocus)
+                    return
+                // Later, so that the press that gave the focus does not undo
+                // it; not over what was typed in the meantime.
+                const before = input.text
+                Qt.callLater(() => {
+                    if (input.activeFocus && input.text === before)
+                        input.selectAll()
+                })
             }
 
             Keys.onShortcutOverride: event => {
