@@ -5,11 +5,11 @@
 // inside the collection; a read through it never reaches the file outside.
 #include "presenter/config/FileCollection.h"
 
-#include <QCoreApplication>
+#include "FuzzSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -20,17 +20,13 @@ namespace {
 
 struct Fixture
 {
-    int argc = 1;
-    char name[16] = "fuzz";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
+    QCoreApplication& app = fuzz::application();
     QTemporaryDir dir;
     std::unique_ptr<FileCollection> collection;
     QString root;
 
     Fixture()
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.info=false"));
         const QString out = dir.filePath(QStringLiteral("out"));
         root = dir.filePath(QStringLiteral("root"));
         QDir().mkpath(out);

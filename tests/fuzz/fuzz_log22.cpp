@@ -3,9 +3,9 @@
 // then the data logger imports it. Whatever the bytes, nothing reads outside
 // the record data, and an import either installs every record or changes
 // nothing.
+#include "FuzzSupport.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QLoggingCategory>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,24 +16,11 @@
 #include "service/datalogger/DataLogger.h"
 #include "service/datalogger/Log22.h"
 
-namespace {
-
-struct Fixture
-{
-    int argc = 1;
-    char name[16] = "fuzz";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-
-    Fixture() { QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.warning=false")); }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fixture fixture;
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    static QCoreApplication& app = fuzz::application();
+    (void)app;
+    const QByteArray bytes = fuzz::bytes(data, size);
 
     log22::Log log(bytes);
     qint64 records = 0;

@@ -2,9 +2,9 @@
 // "logs.json". A listing that parses fills the list model, and every role of
 // every row answers (the names are the device's and decoded for display);
 // one that does not parse gives an error text and no rows.
+#include "FuzzSupport.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QLoggingCategory>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,24 +13,11 @@
 #include "view/logdownload/LogDownloadListModel.h"
 #include "view/logdownload/LogListing.h"
 
-namespace {
-
-struct Fixture
-{
-    int argc = 1;
-    char name[16] = "fuzz";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-
-    Fixture() { QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.warning=false")); }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fixture fixture;
-    const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
+    static QCoreApplication& app = fuzz::application();
+    (void)app;
+    const QByteArray body = fuzz::bytes(data, size);
 
     QString error;
     std::optional<LogListing> listing = LogListing::parse(body, error);

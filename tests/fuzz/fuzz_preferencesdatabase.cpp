@@ -4,15 +4,14 @@
 // refused bytes keep the old preferences, accepted ones load, and every
 // query a view makes answers.
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "FuzzSupport.h"
 #include "TinyChannelDatabase.h"
 #include "service/channels/ChannelManager.h"
 
@@ -23,16 +22,12 @@ constexpr KorvanId::Raw kIds[] = {(1u << 24) | 101, (1u << 24) | (1u << 16) | 10
 
 struct Fixture
 {
-    int argc = 1;
-    char name[16] = "fuzz";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
+    QCoreApplication& app = fuzz::application();
     QTemporaryDir dir;
     std::unique_ptr<ChannelManager> catalogue;
 
     Fixture()
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.warning=false"));
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
         using namespace vireloop::test;
         QStringList db = tinyChannelSchema();
