@@ -21,8 +21,9 @@ class TranslationLoader;
 class VoiceClient;
 class WindowManager;
 
-// The connections through which main joins its long-lived objects. Each is
-// made once, as soon as both ends exist, and lasts until shutdown.
+// The connections through which the composition joins the long-lived
+// objects. Each is made once, as soon as both ends exist, and lasts until
+// shutdown.
 namespace wiring {
 
 // The toast of a client's connection state: "<label> connected" (Success) or
@@ -38,7 +39,7 @@ void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& clie
 // "Telemetry connected/disconnected" and "Telemetry error: " toasts.
 void connectTelemetryToasts(TelemetryClient& client);
 
-// The live value chain, in three steps as main builds it; within a signal the
+// The live value chain, in three steps as the composition builds it; within a signal the
 // receivers run in the order of connection.
 // First every batch into the dispatcher: events to the event list, channel
 // values through the filter to the mux and to the unpublished store.

@@ -1,5 +1,5 @@
-// vireloop-soak: the program's window, built and wired as its entry function
-// does, connected from the File menu to a separate vireloop-sim streaming
+// vireloop-soak: the program's window, built and wired by the program's own
+// composition, connected from the File menu to a separate vireloop-sim streaming
 // 2000 channels at 50 frames a second with LZ4, for a set time. Samples the
 // resident memory every 10 s, and at the end reports memory at 1, 5 and 10
 // minutes, CPU use and the frames received against those sent. Fails when
@@ -7,29 +7,8 @@
 // minute), or when frames are lost.
 //
 //   xvfb-exec.sh vireloop-soak [--seconds N] [--sim PATH] [--channels N] [--rate F]
-#include "QmlTypes.h"
-#include "SavedCredentialsModel.h"
-#include "SettingsPresenter.h"
-#include "WindowManager.h"
-#include "Wiring.h"
-#include "constants.pb.h"
-#include "links/TelemetryClient.h"
-#include "live/LiveDataFilter.h"
-#include "live/LiveDataMux.h"
-#include "live/LiveDataThrottle.h"
-#include "messages_vireloop.pb.h"
+#include "Composition.h"
 #include "platform/CredentialStore.h"
-#include "presenter/config/ConfigurationPresenter.h"
-#include "presenter/datalogger/DataLoggerPresenter.h"
-#include "presenter/live/LiveDataListModel.h"
-#include "presenter/live/LiveEventListModel.h"
-#include "presenter/live/LiveValueDispatcher.h"
-#include "presenter/live/RealtimeChannelData.h"
-#include "presenter/live/RealtimeChannelValuesModel.h"
-#include "presenter/shell/AccessPresenter.h"
-#include "presenter/shell/CursorPositionProvider.h"
-#include "service/channels/ChannelManager.h"
-#include "service/datalogger/DataLogger.h"
 #include "view/KvQuickView.h"
 
 #include <QApplication>
@@ -103,71 +82,6 @@ void click(QQuickWindow* window, QQuickItem* item)
     QTest::mouseMove(window, centre);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
 }
-
-// The program's long-lived objects as its entry function builds and wires them.
-struct Program
-{
-    explicit Program(const QString& host)
-    {
-        settings.set_host(host);
-        settings.set_username(QStringLiteral("vireloop"));
-        settings.set_password(QStringLiteral("vireloop"));
-        settings.set_useSSL(false);
-        settings.set_windowCount(1);
-        channels.setChannelsDatabaseFilePath(QStringLiteral(VIRELOOP_CHANNELS_DB));
-        channels.loadFixedChannelsFromDatabaseFile();
-        config.setBinaryClientConfiguration(std::make_shared<api::VireloopClientConfig>());
-
-        wiring::connectStatusAgingPause(loggerPresenter, liveData, shown, filtered);
-        wiring::connectTelemetrySettings(settings, telemetry);
-        wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
-        wiring::connectDataLogger(telemetry, logger, mux);
-        wiring::connectLiveChainDisplay(mux, throttle, liveData, shown);
-        wiring::connectLiveValueMap(shown, values);
-        wiring::connectTelemetryToasts(telemetry);
-        registerQmlTypes();
-
-        WindowContext context;
-        context.channelManager = &channels;
-        context.settingsPresenter = &settings;
-        context.savedCredentialsModel = &savedCredentials;
-        context.telemetryClient = &telemetry;
-        context.config = &config;
-        context.access = &access;
-        context.liveDataListModel = &liveData;
-        context.liveEventListModel = &liveEvents;
-        context.realtimeChannelData = &shown;
-        context.realtimeChannelValuesModel = &values;
-        context.dataLoggerPresenter = &loggerPresenter;
-        context.dataLoggerDataSource = &loggerPresenter;
-        context.screenMousePosition = &cursor;
-        windows = std::make_unique<WindowManager>(context);
-        windows->setWindowCount(1);
-    }
-
-    ~Program() { windows->deleteWindows(); }
-
-    platform::MemoryCredentialStore credentialStore;
-    SettingsPresenter settings{&credentialStore};
-    SavedCredentialsModel savedCredentials{&credentialStore};
-    ChannelManager channels{QString(), QStringLiteral("en")};
-    ConfigurationPresenter config{&channels, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor()};
-    DataLogger logger{&channels};
-    DataLoggerPresenter loggerPresenter{&logger, &channels};
-    LiveValueDispatcher dispatcher;
-    LiveDataListModel liveData{&channels};
-    LiveEventListModel liveEvents{&channels};
-    RealtimeChannelData shown{&channels};
-    RealtimeChannelData filtered{&channels};
-    TelemetryClient telemetry;
-    LiveDataFilter filter{&channels};
-    LiveDataMux mux;
-    LiveDataThrottle throttle;
-    RealtimeChannelValuesModel values{&shown};
-    AccessPresenter access;
-    CursorPositionProvider cursor;
-    std::unique_ptr<WindowManager> windows;
-};
 
 struct Sample
 {
@@ -246,8 +160,22 @@ int main(int argc, char** argv)
     if (host.isEmpty())
         return fail("vireloop-sim named no telemetry host");
 
-    auto program = std::make_unique<Program>(host);
-    KvQuickView* window = program->windows->windows().front().get();
+    platform::MemoryCredentialStore credentials;
+    CompositionOptions options;
+    options.dataFolder = home.filePath(QStringLiteral("data"));
+    QDir().mkpath(options.dataFolder);
+    options.channelsDatabase = QStringLiteral(VIRELOOP_CHANNELS_DB);
+    options.credentials = &credentials;
+    options.presetSettings = [&host](SettingsPresenter& settings) {
+        settings.set_host(host);
+        settings.set_username(QStringLiteral("vireloop"));
+        settings.set_password(QStringLiteral("vireloop"));
+        settings.set_useSSL(false);
+        settings.set_windowCount(1);
+    };
+    auto program = std::make_unique<Composition>(std::move(options));
+    program->windows.setWindowCount(1);
+    KvQuickView* window = program->windows.windows().front().get();
     if (!QTest::qWaitForWindowExposed(window))
         return fail("the window did not appear");
 

@@ -5,80 +5,38 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
-#include "view/KvQuickView.h"
-#include "live/LiveDataFilter.h"
-#include "live/LiveDataMux.h"
-#include "live/LiveDataThrottle.h"
+#include "Composition.h"
+#include "FakeVoiceAudio.h"
 #include "ManualClock.h"
-#include "QmlTypes.h"
-#include "SavedCredentialsModel.h"
-#include "SettingsPresenter.h"
-#include "links/TelemetryClient.h"
-#include "TelemetryService.h"
-#include "WindowManager.h"
-#include "Wiring.h"
 #include "MenuDriver.h"
-#include "constants.pb.h"
+#include "TelemetryService.h"
 #include "messages_vireloop.pb.h"
 #include "platform/CredentialStore.h"
-#include "presenter/config/ConfigurationPresenter.h"
-#include "presenter/live/LiveDataListModel.h"
-#include "presenter/live/LiveEventListModel.h"
-#include "presenter/live/LiveValueDispatcher.h"
-#include "presenter/live/RealtimeChannelData.h"
-#include "presenter/live/RealtimeChannelValuesModel.h"
-#include "presenter/datalogger/DataLoggerPresenter.h"
-#include "service/channels/ChannelManager.h"
-#include "service/datalogger/DataLogger.h"
+#include "view/KvQuickView.h"
 
-// The objects the start-up builds for the main window, wired as it wires
-// them, with a local telemetry service whose address and login are in the
-// settings. Change the settings before open() to start the window from them.
+// The program's composition for the main window, with a local telemetry
+// service whose address and login are in the settings, a private data folder,
+// secrets in memory and the test's clock for channel ages. Change the
+// settings before open() to start the window from them.
 struct MainWindowFixture
 {
     explicit MainWindowFixture(sim::TelemetryService::Options options = {})
         : service(options)
         , listening(service.listen())
-    {
-        // The connection a person set up earlier, kept in the settings.
-        if (listening) {
-            settings.set_host(service.host());
-            settings.set_username(options.user);
-            settings.set_password(options.password);
-        }
-        channelManager.setChannelsDatabaseFilePath(QStringLiteral(VIRELOOP_CHANNELS_DB));
-        channelManager.loadFixedChannelsFromDatabaseFile();
-        config.setBinaryClientConfiguration(std::make_shared<api::VireloopClientConfig>());
-        wiring::connectStatusAgingPause(dataLoggerPresenter, liveData, shown, filtered);
-        wiring::connectTelemetrySettings(settings, telemetry);
-        wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
-        wiring::connectDataLogger(telemetry, dataLogger, mux);
-        wiring::connectLiveChainDisplay(mux, throttle, liveData, shown);
-        wiring::connectLiveValueMap(shown, values);
-    }
+        , program(compositionOptions(options))
+    {}
 
     // Opens the first window and waits until it is on screen.
     KvQuickView* open()
     {
-        registerQmlTypes();
         parkPointer();
-        WindowContext context;
-        context.channelManager = &channelManager;
-        context.config = &config;
-        context.settingsPresenter = &settings;
-        context.savedCredentialsModel = &savedCredentials;
-        context.telemetryClient = &telemetry;
-        context.liveDataListModel = &liveData;
-        context.liveEventListModel = &liveEvents;
-        context.realtimeChannelData = &shown;
-        context.dataLoggerPresenter = &dataLoggerPresenter;
-        windows = std::make_unique<WindowManager>(context);
-        windows->setWindowCount(1);
-        KvQuickView* window = windows->windows().front().get();
+        program.windows.setWindowCount(1);
+        KvQuickView* window = program.windows.windows().front().get();
         return QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
 
@@ -92,30 +50,41 @@ struct MainWindowFixture
     }
 
     sim::TelemetryService service;
-    platform::MemoryCredentialStore credentials;
-    SettingsPresenter settings{&credentials};
-    // Declared after the settings: the constructor writes the login there.
     bool listening = false;
-    SavedCredentialsModel savedCredentials{&credentials};
-    ChannelManager channelManager{QString(), QStringLiteral("en")};
-    // An empty client layout, as on a first start.
-    ConfigurationPresenter config{&channelManager, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor()};
-    DataLogger dataLogger{&channelManager};
-    DataLoggerPresenter dataLoggerPresenter{&dataLogger, &channelManager};
-    LiveValueDispatcher dispatcher;
+    platform::MemoryCredentialStore credentials;
     // The list's clock is the test's, so channel ages move only when it says.
     vireloop::test::ManualClock clock;
-    LiveDataListModel liveData{&channelManager, nullptr, &clock};
-    LiveEventListModel liveEvents{&channelManager};
-    RealtimeChannelData shown{&channelManager};
-    RealtimeChannelData filtered{&channelManager};
-    TelemetryClient telemetry;
-    LiveDataFilter filter{&channelManager};
-    LiveDataMux mux;
-    LiveDataThrottle throttle;
-    RealtimeChannelValuesModel values{&shown};
-    // Last, so the windows go before what their scenes use.
-    std::unique_ptr<WindowManager> windows;
+    vireloop::test::FakeVoiceAudio audio;
+    QTemporaryDir dataFolder;
+    Composition program;
+    SettingsPresenter& settings = program.settings;
+    ChannelManager& channelManager = program.channels;
+    // An empty client layout, as on a first start.
+    ConfigurationPresenter& config = program.config;
+    DataLogger& dataLogger = program.logger;
+    DataLoggerPresenter& dataLoggerPresenter = program.loggerPresenter;
+    LiveDataListModel& liveData = program.liveData;
+    TelemetryClient& telemetry = program.telemetry;
+
+private:
+    CompositionOptions compositionOptions(const sim::TelemetryService::Options& serviceOptions)
+    {
+        CompositionOptions options;
+        options.dataFolder = dataFolder.path();
+        options.channelsDatabase = QStringLiteral(VIRELOOP_CHANNELS_DB);
+        options.credentials = &credentials;
+        options.liveClock = &clock;
+        options.voiceAudio = &audio;
+        // The connection a person set up earlier, kept in the settings.
+        options.presetSettings = [this, serviceOptions](SettingsPresenter& s) {
+            if (!listening)
+                return;
+            s.set_host(service.host());
+            s.set_username(serviceOptions.user);
+            s.set_password(serviceOptions.password);
+        };
+        return options;
+    }
 };
 
 namespace mainwindow {

@@ -13,53 +13,35 @@
 #include <memory>
 
 #include "ChatService.h"
+#include "Composition.h"
 #include "FakeVoiceAudio.h"
-#include "live/LiveDataFilter.h"
-#include "live/LiveDataMux.h"
-#include "live/LiveDataThrottle.h"
 #include "MenuDriver.h"
-#include "links/PttKeyEventFilter.h"
-#include "QmlTypes.h"
-#include "SavedCredentialsModel.h"
-#include "SettingsPresenter.h"
 #include "SignalWait.h"
 #include "Startup.h"
-#include "links/TelemetryClient.h"
 #include "TelemetryService.h"
 #include "TestEnvironment.h"
-#include "links/TextClient.h"
-#include "links/VoiceClient.h"
 #include "VoiceService.h"
-#include "WindowManager.h"
-#include "Wiring.h"
-#include "constants.pb.h"
-#include "messages_vireloop.pb.h"
 #include "platform/CredentialStore.h"
-#include "presenter/shell/AccessPresenter.h"
-#include "presenter/config/ConfigurationPresenter.h"
-#include "presenter/shell/CursorPositionProvider.h"
-#include "presenter/live/LiveDataListModel.h"
-#include "presenter/live/LiveEventListModel.h"
-#include "presenter/live/LiveValueDispatcher.h"
-#include "presenter/live/RealtimeChannelData.h"
-#include "presenter/live/RealtimeChannelValuesModel.h"
-#include "presenter/datalogger/DataLoggerPresenter.h"
-#include "service/channels/ChannelManager.h"
-#include "service/datalogger/DataLogger.h"
 #include "view/KvQuickView.h"
-#include "view/TranslationLoader.h"
 
 using namespace vireloop::test;
 
 namespace {
 
-// The program's long-lived objects as its entry function builds and wires
-// them, with the services' hosts and logins already in the settings.
-struct Program
+// The program's composition with the services' hosts and logins already in
+// the settings, secrets in memory, voice without sound devices and a private
+// data folder.
+CompositionOptions programOptions(const sim::TelemetryService& telemetryService, const sim::VoiceService& voiceService,
+                                  const sim::ChatService& chatService, platform::CredentialStore* credentials,
+                                  VoiceAudio* audio, const QString& dataFolder)
 {
-    explicit Program(const sim::TelemetryService& telemetryService, const sim::VoiceService& voiceService,
-                     const sim::ChatService& chatService)
-    {
+    CompositionOptions options;
+    options.dataFolder = dataFolder;
+    options.channelsDatabase = QStringLiteral(VIRELOOP_CHANNELS_DB);
+    options.translationsFolder = QStringLiteral(VIRELOOP_I18N_DIR);
+    options.credentials = credentials;
+    options.voiceAudio = audio;
+    options.presetSettings = [&telemetryService, &voiceService, &chatService](SettingsPresenter& settings) {
         settings.set_host(telemetryService.host());
         settings.set_username(telemetryService.options().user);
         settings.set_password(telemetryService.options().password);
@@ -75,81 +57,9 @@ struct Program
         settings.set_textUseSSL(false);
         settings.set_windowType0(QStringLiteral("grid"));
         settings.set_windowCount(1);
-
-        translations.setDirectory(QStringLiteral(VIRELOOP_I18N_DIR));
-        channels.setChannelsDatabaseFilePath(QStringLiteral(VIRELOOP_CHANNELS_DB));
-        channels.loadFixedChannelsFromDatabaseFile();
-        config.setBinaryClientConfiguration(std::make_shared<api::VireloopClientConfig>());
-
-        wiring::connectStatusAgingPause(loggerPresenter, liveData, shown, filtered);
-        wiring::connectTelemetrySettings(settings, telemetry);
-        wiring::connectVoiceSettings(settings, voice);
-        wiring::connectTextSettings(settings, text);
-        wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
-        wiring::connectDataLogger(telemetry, logger, mux);
-        wiring::connectLiveChainDisplay(mux, throttle, liveData, shown);
-        wiring::connectLiveValueMap(shown, values);
-        wiring::connectVoiceAudioStart(voice);
-        wiring::connectTelemetryToasts(telemetry);
-        wiring::connectVoiceToasts(voice);
-        wiring::connectTextToasts(text);
-        QCoreApplication::instance()->installEventFilter(&pttKeys);
-        registerQmlTypes();
-
-        WindowContext context;
-        context.channelManager = &channels;
-        context.settingsPresenter = &settings;
-        context.savedCredentialsModel = &savedCredentials;
-        context.telemetryClient = &telemetry;
-        context.voiceClient = &voice;
-        context.textClient = &text;
-        context.config = &config;
-        context.access = &access;
-        context.liveDataListModel = &liveData;
-        context.liveEventListModel = &liveEvents;
-        context.realtimeChannelData = &shown;
-        context.realtimeChannelValuesModel = &values;
-        context.dataLoggerPresenter = &loggerPresenter;
-        context.dataLoggerDataSource = &loggerPresenter;
-        context.screenMousePosition = &cursor;
-        windows = std::make_unique<WindowManager>(context);
-        wiring::connectWindowCount(settings, *windows);
-        wiring::connectLocale(settings, translations, channels, *windows);
-        windows->setWindowCount(1);
-    }
-
-    ~Program()
-    {
-        QCoreApplication::instance()->removeEventFilter(&pttKeys);
-        windows->deleteWindows();
-    }
-
-    platform::MemoryCredentialStore credentialStore;
-    SettingsPresenter settings{&credentialStore};
-    SavedCredentialsModel savedCredentials{&credentialStore};
-    TranslationLoader translations{QCoreApplication::instance(), QStringLiteral("vireloop")};
-    ChannelManager channels{QString(), QStringLiteral("en")};
-    ConfigurationPresenter config{&channels, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor()};
-    DataLogger logger{&channels};
-    DataLoggerPresenter loggerPresenter{&logger, &channels};
-    LiveValueDispatcher dispatcher;
-    LiveDataListModel liveData{&channels};
-    LiveEventListModel liveEvents{&channels};
-    RealtimeChannelData shown{&channels};
-    RealtimeChannelData filtered{&channels};
-    TelemetryClient telemetry;
-    FakeVoiceAudio audio;
-    VoiceClient voice{&audio};
-    TextClient text;
-    LiveDataFilter filter{&channels};
-    LiveDataMux mux;
-    LiveDataThrottle throttle;
-    RealtimeChannelValuesModel values{&shown};
-    AccessPresenter access;
-    CursorPositionProvider cursor;
-    PttKeyEventFilter pttKeys{&voice, &settings};
-    std::unique_ptr<WindowManager> windows;
-};
+    };
+    return options;
+}
 
 } // namespace
 
@@ -161,10 +71,13 @@ class TstMenusEndToEnd : public QObject
     std::unique_ptr<sim::TelemetryService> m_telemetryService;
     sim::VoiceService m_voiceService;
     sim::ChatService m_chatService;
-    std::unique_ptr<Program> m_program;
+    platform::MemoryCredentialStore m_credentials;
+    vireloop::test::FakeVoiceAudio m_audio;
+    QTemporaryDir m_dataFolder;
+    std::unique_ptr<Composition> m_program;
     QTemporaryDir m_files;
 
-    KvQuickView* window() const { return m_program->windows->windows().front().get(); }
+    KvQuickView* window() const { return m_program->windows.windows().front().get(); }
     QObject* scene() const { return window()->rootObject(); }
     QObject* mainMenu() const { return child(scene(), "mainMenu"); }
 
@@ -352,7 +265,9 @@ private slots:
         QVERIFY(m_voiceService.listen());
         QVERIFY(m_chatService.listen());
         QVERIFY(m_files.isValid());
-        m_program = std::make_unique<Program>(*m_telemetryService, m_voiceService, m_chatService);
+        m_program = std::make_unique<Composition>(programOptions(
+            *m_telemetryService, m_voiceService, m_chatService, &m_credentials, &m_audio, m_dataFolder.path()));
+        m_program->windows.setWindowCount(1);
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         // What a window manager does for a new window; keyboard shortcuts
         // reach only the active window.
@@ -518,7 +433,7 @@ private slots:
 
     void windowCountSubmenu()
     {
-        auto& windows = m_program->windows->windows();
+        auto& windows = m_program->windows.windows();
         QVERIFY(chooseInSubmenu(2, "viewMenu", QStringLiteral("Window Count"), QStringLiteral("2")));
         QCOMPARE(m_program->settings.windowCount(), 2);
         QCOMPARE(windows.size(), std::size_t(2));
