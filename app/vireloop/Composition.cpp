@@ -46,13 +46,17 @@ Composition::Composition(CompositionOptions options)
 
     if (!m_options.channelsDatabase.isEmpty())
         channels.setChannelsDatabaseFilePath(m_options.channelsDatabase);
-    channels.loadFixedChannelsFromDatabaseFile();
+    // Runs at the first event processing below, after the database is in place.
+    QMetaObject::invokeMethod(&channels, &ChannelManager::loadFixedChannelsFromDatabaseFile, Qt::QueuedConnection);
 
     auto clientConfig = std::make_shared<api::VireloopClientConfig>();
     const QString clientConfigPath = QDir(m_options.dataFolder).absoluteFilePath(QStringLiteral("client.bin"));
     ConfigurationPresenter::loadMessageFromFileOrSetAside(clientConfigPath, clientConfig);
     config.setBinaryClientConfiguration(clientConfig);
     wiring::connectClientConfigWriteBack(config, clientConfigPath);
+
+    if (!m_options.executableFolder.isEmpty())
+        startup::prepareDeviceFolder(m_options.dataFolder, m_options.executableFolder);
 
     wiring::connectStatusAgingPause(loggerPresenter, liveData, shown, filtered);
     wiring::connectTelemetrySettings(settings, telemetry);
@@ -70,6 +74,7 @@ Composition::Composition(CompositionOptions options)
 
     registerColorPickerTypes();
     registerQmlTypes();
+    QCoreApplication::processEvents();
     wiring::connectWindowCount(settings, windows);
     wiring::connectLocale(settings, translations, channels, windows);
 }

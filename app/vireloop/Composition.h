@@ -47,7 +47,10 @@ struct CompositionOptions
     // The application data folder: "client.bin" is read from it at the start
     // and every change of the client layout is written back.
     QString dataFolder;
-    // The channel database; empty: the catalogue's own path.
+    // The folder of the shipped channel database, copied into the data
+    // folder unless the user has a copy; empty: none.
+    QString executableFolder;
+    // The channel database; empty: the user's copy in the data folder.
     QString channelsDatabase;
     // The folder of the translation files; empty: the loader's own.
     QString translationsFolder;

@@ -19,21 +19,20 @@ int main(int argc, char** argv)
     const QString dataFolder = startup::prepareDataFolder();
     startup::openLogFile(dataFolder);
     startup::logBanner();
-    startup::prepareDeviceFolder(dataFolder, QCoreApplication::applicationDirPath());
 
     CompositionOptions options;
     options.dataFolder = dataFolder;
+    options.executableFolder = QCoreApplication::applicationDirPath();
     options.systemLocale = startup::systemLocale();
     if (parser->isLocaleSet())
         options.argumentLocale = parser->locale();
     auto program = std::make_unique<Composition>(std::move(options));
-    QCoreApplication::processEvents();
     program->windows.setWindowCount(startup::windowCountToOpen(program->settings.windowCount()));
 
     const int result = QApplication::exec();
 
-    program.reset();
     startup::closeLogFile();
     startup::cleanupProcess();
+    program.reset();
     return result;
 }
