@@ -225,13 +225,22 @@ Rectangle {
                             visible: row._downloading
                             spacing: Style.dimensionSpacing
 
+                            // Qt 6.4's Basic ProgressBar drops the scene graph nodes of
+                            // its old mode unfreed whenever indeterminate changes, so
+                            // each bar keeps one mode and only visibility switches.
+                            ProgressBar {
+                                objectName: "downloadWaitBar"
+                                Layout.fillWidth: true
+                                indeterminate: true
+                                visible: row.total === 0
+                            }
                             ProgressBar {
                                 objectName: "downloadBar"
                                 Layout.fillWidth: true
                                 from: 0
                                 to: 1
                                 value: row.progress
-                                indeterminate: row.total === 0
+                                visible: row.total !== 0
                             }
                             KvText {
                                 objectName: "transferText"

@@ -124,6 +124,8 @@ Item {
             verify(!find(row, "downloadButton").enabled)
             verify(!find(row, "deleteButton").enabled)
             tryVerify(() => /^\d+ \/ 20 KB$/.test(find(row, "transferText").text), 5000)
+            // With the size known, the bar for an unknown size is gone.
+            verify(!find(row, "downloadWaitBar").visible)
             mouseClick(find(row, "cancelButton"))
             // The presenter reports the cancel as a failed download too.
             compare(toastTexts(), ["Download failed: Cancelled|" + ToastManager.Error,
