@@ -224,6 +224,58 @@ void settings()
     put("savedlogins", "legacy-plain", R"([{"name":"Car 7","password":"old"},{"name":3}])");
 }
 
+// GeoJSON track files: the simulator's course, and one small document for
+// each geometry type and for the shapes the track page skips.
+void trackMaps()
+{
+    put("trackmapgeojson", "vireloop-ring.geojson", fileBytes(QStringLiteral(":/vireloop-sim/vireloop-ring.geojson")));
+    put("trackmapgeojson", "multipoint.geojson", R"({"type": "FeatureCollection", "features": [
+  {"type": "Feature", "properties": {"Name": "CAUTION Gravel"},
+   "geometry": {"type": "MultiPoint", "coordinates": [[8.5, 47.2], [8.51, 47.21, 420.5], [8.52, 47.2]]}}]})");
+    put("trackmapgeojson", "multilinestring.geojson", R"({"type": "FeatureCollection", "name": "Sectors",
+ "features": [{"type": "Feature", "properties": {"name": "Sector 1"},
+   "geometry": {"type": "MultiLineString", "coordinates": [[[0, 0], [1, 0], [1, 1]], [[2, 2], [3, 2]]]}}]})");
+    put("trackmapgeojson", "polygon-hole.geojson", R"({"type": "FeatureCollection", "features": [
+  {"type": "Feature", "properties": {"Name": "Paddock"}, "geometry": {"type": "Polygon", "coordinates": [
+    [[-0.5, 51.4], [-0.4, 51.4], [-0.4, 51.5], [-0.5, 51.5], [-0.5, 51.4]],
+    [[-0.47, 51.43], [-0.43, 51.43], [-0.43, 51.47], [-0.47, 51.43]]]}}]})");
+    put("trackmapgeojson", "multipolygon.geojson", R"({"type": "FeatureCollection", "features": [
+  {"type": "Feature", "properties": {"Name": "Pit Straight"}, "geometry": {"type": "MultiPolygon", "coordinates": [
+    [[[139.7, 35.6], [139.8, 35.6], [139.8, 35.7], [139.7, 35.6]]],
+    [[[139.9, 35.8], [140.0, 35.8], [140.0, 35.9], [139.9, 35.8]]]]}}]})");
+    put("trackmapgeojson", "collections.geojson", R"({"type": "FeatureCollection", "features": [
+  {"type": "Feature", "properties": {"Name": "Start/Finish"}, "geometry": {"type": "GeometryCollection", "geometries": [
+    {"type": "Point", "coordinates": [-73.9, 40.7]},
+    {"type": "GeometryCollection", "geometries": [
+      {"type": "LineString", "coordinates": [[-73.91, 40.71], [-73.92, 40.72]]},
+      {"type": "Polygon", "coordinates": [[[-73.9, 40.7], [-73.8, 40.7], [-73.8, 40.8], [-73.9, 40.7]]]}]}]}}]})");
+    // Unknown and missing types, a feature as a geometry, no properties.
+    put("trackmapgeojson", "unknown-types.geojson", R"({"type": "FeatureCollection", "features": [
+  {"type": "Feature", "properties": {"Name": "Corner 4"}, "geometry": {"type": "Circle", "coordinates": [1, 2], "radius": 5}},
+  {"type": "Feature", "geometry": {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[1, 2], [3, 4]]}}},
+  {"type": "Feature", "properties": null, "geometry": {"coordinates": [[1, 2], [3, 4]]}},
+  {"type": "Feature", "properties": {"Name": 7}, "geometry": {"type": null, "coordinates": []}},
+  {"type": "Feature", "properties": {"Name": "Straight"}, "geometry": {"type": "LineString", "coordinates": [[0, 0], [2, 3]]}}]})");
+    // Coordinates empty, of one point, nested too deep or too shallow, of other types.
+    put("trackmapgeojson", "bad-coordinates.geojson", R"({"type": "FeatureCollection", "features": [
+  {"type": "Feature", "geometry": {"type": "LineString", "coordinates": []}},
+  {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[5, 5]]}},
+  {"type": "Feature", "geometry": {"type": "Point", "coordinates": [[5, 5]]}},
+  {"type": "Feature", "geometry": {"type": "Polygon", "coordinates": [[5, 5], [6, 6], [5, 6]]}},
+  {"type": "Feature", "geometry": {"type": "MultiLineString", "coordinates": [[[[5, 5], [6, 6]]]]}},
+  {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [["5", 5], [null, 6], [true, false], [6], {}, [6, 7]]}},
+  {"type": "Feature", "geometry": {"type": "LineString", "coordinates": "5,5 6,6"}}]})");
+    // The map's limits and those of a double (the engine's JSON.parse refuses
+    // numbers beyond them, such as 1e999).
+    put("trackmapgeojson", "limits.geojson", R"({"type": "FeatureCollection", "name": "Limits", "features": [
+  {"type": "Feature", "properties": {"Name": "Start"}, "geometry": {"type": "LineString",
+   "coordinates": [[-180, -90], [180, 90], [0, 0], [-0, 85.0511], [179.9999999, -85.0512],
+                   [5e-324, 1.7976931348623157e308], [0, -1.7976931348623157e308]]}}]})");
+    put("trackmapgeojson", "empty.geojson", R"({"type": "FeatureCollection", "features": []})");
+    put("trackmapgeojson", "feature.geojson",
+        R"({"type": "Feature", "properties": {"Name": "Start"}, "geometry": {"type": "Point", "coordinates": [0, 0]}})");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -244,5 +296,6 @@ int main(int argc, char** argv)
     channels(dir);
     links();
     settings();
+    trackMaps();
     return 0;
 }
