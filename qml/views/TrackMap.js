@@ -33,9 +33,11 @@ function emptyBounds() {
     return { minLon: 180, maxLon: -180, minLat: 90, maxLat: -90 }
 }
 
+// A longitude and latitude in degrees, inside their ranges: anything else
+// would overflow the projection.
 function isPosition(value) {
-    return Array.isArray(value) && value.length >= 2 && typeof value[0] === "number" && isFinite(value[0])
-        && typeof value[1] === "number" && isFinite(value[1])
+    return Array.isArray(value) && value.length >= 2 && typeof value[0] === "number" && Math.abs(value[0]) <= 180
+        && typeof value[1] === "number" && Math.abs(value[1]) <= 90
 }
 
 function extend(bounds, lon, lat) {
@@ -72,8 +74,14 @@ function features(doc) {
     return doc.features
 }
 
+// A name given as text or number; any other value (an object whose
+// conversion to text may throw) gives no name.
+function nameText(value) {
+    return typeof value === "string" || typeof value === "number" ? String(value) : ""
+}
+
 function trackName(doc) {
-    return doc.name === undefined || doc.name === null ? "" : String(doc.name)
+    return nameText(doc.name)
 }
 
 function featureName(feature) {
@@ -81,7 +89,7 @@ function featureName(feature) {
     if (properties === null || typeof properties !== "object")
         return ""
     const name = properties.Name !== undefined && properties.Name !== null ? properties.Name : properties.name
-    return name === undefined || name === null ? "" : String(name).trim()
+    return nameText(name).trim()
 }
 
 function featureNames(doc) {

@@ -194,6 +194,12 @@ Item {
                 { properties: { name: 7 } }, { properties: {} }, {}, null, { properties: { Name: "A", name: "B" } }
             ] }
             compare(TrackMap.featureNames(doc), ["Start/Finish", "Sector 2", "7", "", "", "", "A"])
+            // A name that is neither text nor number is no name, even when
+            // its conversion to text would throw.
+            const odd = { toString: 1, valueOf: null }
+            compare(TrackMap.featureNames({ features: [{ properties: { name: odd } }] }), [""])
+            compare(TrackMap.trackName({ features: [], name: odd }), "")
+            compare(TrackMap.trackName({ features: [], name: "Ring" }), "Ring")
         }
 
         function test_geometry_walk() {
@@ -215,6 +221,10 @@ Item {
             // What is not a position adds nothing.
             compare(bounds({ type: "LineString", coordinates: [[1, 2], ["3", 4], [5], null, [6, 7, 100]] }),
                     [1, 6, 2, 7])
+            // Nor does a longitude or latitude out of its range, which would
+            // overflow the projection.
+            compare(bounds({ type: "LineString", coordinates: [[0, 0], [1e308, 1], [2, -91], [181, 0], [-180, 90]] }),
+                    [-180, 0, 0, 90])
             compare(bounds({ type: "Circle", coordinates: [1, 2] }), [180, -180, 90, -90])
             compare(bounds(null), [180, -180, 90, -90])
             for (const doc of [null, 7, "text", [1, 2], {}, { features: {} }]) {
