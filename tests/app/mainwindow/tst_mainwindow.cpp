@@ -2,6 +2,8 @@
 // connect from the File menu to the local telemetry service and watch the
 // values arrive in the live data drawer.
 #include <QAbstractItemModel>
+#include <QQmlContext>
+#include <QQmlPropertyMap>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,6 +66,11 @@ private slots:
         const int nameRole = shownRows->roleNames().key("name");
         QVERIFY(!shownRows->index(0, 0).data(nameRole).toString().isEmpty());
         QTRY_VERIFY(app.telemetry.dataRateBitPerSecond() > 0);
+        // And the value map the scenes are given holds each channel's value.
+        auto* valueMap = window->rootContext()->contextProperty(QStringLiteral("realtimeChannelValuesModel"))
+                             .value<QObject*>()->property("channelValues").value<QQmlPropertyMap*>();
+        QVERIFY(valueMap);
+        QTRY_COMPARE(valueMap->count(), options.channels);
         QObject* title = child(scene, "titleBar");
         QCOMPARE(title->property("title").toString(), QStringLiteral("Korvan Vireloop - 0.0.3"));
 

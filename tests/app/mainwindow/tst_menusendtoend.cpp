@@ -22,6 +22,7 @@
 #include "TestEnvironment.h"
 #include "VoiceService.h"
 #include "platform/CredentialStore.h"
+#include "presenter/shell/ToastManager.h"
 #include "view/KvQuickView.h"
 
 using namespace vireloop::test;
@@ -318,6 +319,13 @@ private slots:
 
     void fileMenuConnectsTheServices()
     {
+        QSignalSpy toastSpy(&ToastManager::instance(), &ToastManager::toastRequested);
+        const auto toasts = [&toastSpy] {
+            QStringList messages;
+            for (const QList<QVariant>& toast : std::as_const(toastSpy))
+                messages.append(toast.at(0).toString());
+            return messages;
+        };
         QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect")));
         QTRY_VERIFY_WITH_TIMEOUT(m_program->telemetry.connected(), EventuallyMs);
         QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect Voice")));
@@ -329,6 +337,23 @@ private slots:
         for (const char* text : {"Connect", "Connect Voice", "Connect Text Chat"})
             QVERIFY(!entry(fileMenu, QLatin1String(text))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(m_program->liveData.rowCount(), m_telemetryOptions.channels, EventuallyMs);
+        // Voice capture started with the connection; each service said so.
+        QVERIFY(m_audio.captureOpen());
+        QTRY_COMPARE(toasts(), (QStringList{QStringLiteral("Telemetry connected"), QStringLiteral("Voice connected"),
+                                            QStringLiteral("Chat connected")}));
+    }
+
+    // In push-to-talk mode the key talks while it is held, in the window.
+    void pushToTalkKeyTalksWhileHeld()
+    {
+        VoiceClient& voice = m_program->voice;
+        const bool mode = voice.pushToTalkMode();
+        voice.set_pushToTalkMode(true);
+        QTest::keyPress(window(), Qt::Key_F1);
+        QVERIFY(voice.pushToTalkActive());
+        QTest::keyRelease(window(), Qt::Key_F1);
+        QVERIFY(!voice.pushToTalkActive());
+        voice.set_pushToTalkMode(mode);
     }
 
     // Pause, the default window, a saved log and the visible window, cleared
@@ -483,11 +508,15 @@ private slots:
         const QString title = QStringLiteral("Language");
         QVERIFY(chooseInSubmenu(0, "fileMenu", title, QStringLiteral("Deutsch (German)")));
         QCOMPARE(settings.locale(), QStringLiteral("de"));
+        // The catalogue names the channels in the new language.
+        constexpr KorvanId::Raw engineSpeed = 16777316u;
+        QCOMPARE(m_program->channels.name(engineSpeed), QStringLiteral("Motordrehzahl"));
         QVERIFY(checked("fileMenu", title, QStringLiteral("Deutsch (German)")));
         QVERIFY(chooseInSubmenu(0, "fileMenu", title, QStringLiteral("日本語 (Japanese)")));
         QCOMPARE(settings.locale(), QStringLiteral("ja"));
         QVERIFY(chooseInSubmenu(0, "fileMenu", title, QStringLiteral("English")));
         QCOMPARE(settings.locale(), QStringLiteral("en"));
+        QCOMPARE(m_program->channels.name(engineSpeed), QStringLiteral("Engine Speed"));
         QVERIFY(checked("fileMenu", title, QStringLiteral("English")));
         QVERIFY(!checked("fileMenu", title, QStringLiteral("Deutsch (German)")));
     }

@@ -2,6 +2,8 @@
 // opened from their edit buttons as a person opens them: each takes a change
 // made with the mouse and the keyboard into the client layout and the page,
 // and closing one without a change leaves both as they were.
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -278,6 +280,10 @@ private slots:
             QCOMPARE(gauge(i)->property("channelId").toUInt(), expected);
         }
         QCOMPARE(child(gauge(5), "valueText")->property("text").toString(), QStringLiteral("-"));
+        // The changed layout is in the data folder's "client.bin" at once.
+        QFile stored(QDir(m_app->dataFolder.path()).filePath(QStringLiteral("client.bin")));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(stored.readAll().toHex()), clientBytes(m_app->config));
     }
 
     // A channel found by typing its name in the picker's list is the
