@@ -67,6 +67,14 @@ Item {
             }
         }
 
+        // Returns once the calls deferred with Qt.callLater so far have run:
+        // they run in the order they were deferred.
+        function passDeferredCalls() {
+            let passed = false
+            Qt.callLater(() => passed = true)
+            tryVerify(() => passed)
+        }
+
         function panes(view) {
             return view.groupView ? view.groupView.panes : null
         }
@@ -213,11 +221,17 @@ Item {
             makeGroups([[1]])
             settingsPresenter.write(data.key, data.value)
             const view = createTemporaryObject(viewComponent, root)
-            wait(50)
+            const pageCase = data.key.indexOf("Page") >= 0
+            tryVerify(() => view.groupTabs.count === 1 && (!pageCase || view.groupView !== null))
+            // The tab bars settle their selection in calls deferred as they
+            // fill: past those, nothing may show.
+            passDeferredCalls()
+            if (pageCase)
+                verify(!view.groupView.pageTabs.itemAt(0).checked)
             const panesShown = view.groupView ? view.groupView.panes.count : 0
             compare(panesShown, 0)
             for (let i = 0; i < view.groupTabs.count; ++i)
-                verify(!view.groupTabs.itemAt(i).checked || data.key.indexOf("Page") >= 0)
+                verify(!view.groupTabs.itemAt(i).checked || pageCase)
         }
 
         function test_names_and_deletes_edit_the_document() {

@@ -16,11 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <ctime>
@@ -34,6 +36,8 @@ using sim::DeviceLogService;
 namespace {
 
 const QString LogName = QStringLiteral("track-300s-20250314-091500.kvl");
+// The presenter's delays after a command and after a download, kept short.
+constexpr int DelayMs = 10;
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -74,6 +78,19 @@ void setTimeZone(const QByteArray& zone)
 {
     qputenv("TZ", zone);
     tzset();
+}
+
+// Returns once a timer of that interval started now has fired. Timers of a
+// thread fire in the order of their deadlines, so every timer started before
+// with no longer an interval has fired too.
+bool passTimersOf(int intervalMs)
+{
+    QTimer later;
+    later.setSingleShot(true);
+    later.setTimerType(Qt::PreciseTimer);
+    QSignalSpy fired(&later, &QTimer::timeout);
+    later.start(intervalMs);
+    return fired.wait(EventuallyMs);
 }
 
 } // namespace
@@ -131,6 +148,7 @@ class TestLogDownload : public QObject
     void makePresenter(const QUrl& base)
     {
         m_presenter = std::make_unique<LogDownloadPresenter>(base);
+        m_presenter->setDelays(DelayMs, DelayMs);
         new QAbstractItemModelTester(&model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      m_presenter.get());
     }
@@ -161,6 +179,9 @@ private slots:
     void listing_data();
     void listing();
     void listingErrors();
+    void repeatedFailedListings_data();
+    void repeatedFailedListings();
+    void newerRefreshWins();
     void requests_data();
     void requests();
     void downloadEndToEnd();
@@ -388,6 +409,95 @@ void TestLogDownload::listingErrors()
     QCOMPARE(model().rowCount(), 1);
 }
 
+void TestLogDownload::repeatedFailedListings_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("HTTP 500") << 500 << QByteArray();
+    QTest::newRow("HTTP 404") << 404 << QByteArray();
+    QTest::newRow("no JSON") << 0 << QByteArray("{\"fileInfo\": [");
+}
+
+void TestLogDownload::repeatedFailedListings()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    constexpr int Refreshes = 5;
+
+    m_service->setRawListing(R"({"bytesUsed": 5, "bytesTotal": 1000, "fileInfo": [{"name": "old.kvl"}]})");
+    QVERIFY(refresh());
+    m_service->clearRequests();
+    m_service->setStatus(status);
+    if (!body.isNull())
+        m_service->setRawListing(body);
+    for (int k = 0; status == 0 && k < Refreshes; ++k)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^logdownload: failed to parse logs.json .+"));
+
+    // Each refresh starts the moment the one before ends, while the reply
+    // that ended it may still be signalling.
+    QList<bool> seen;
+    QList<qsizetype> requestsAtEnd;
+    const QMetaObject::Connection next =
+        connect(m_presenter.get(), &LogDownloadPresenter::refreshingChanged, this, [&](bool refreshing) {
+            seen.append(refreshing);
+            if (refreshing)
+                return;
+            requestsAtEnd.append(m_service->requests().size());
+            if (requestsAtEnd.size() < Refreshes)
+                m_presenter->refreshAvailableLogs();
+        });
+    const auto disconnectNext = qScopeGuard([&] { disconnect(next); });
+    m_presenter->refreshAvailableLogs();
+    QTRY_COMPARE_WITH_TIMEOUT(requestsAtEnd.size(), Refreshes, EventuallyMs);
+    // Every refresh ended on its own reply, never on the one before.
+    QCOMPARE(requestsAtEnd, (QList<qsizetype>{1, 2, 3, 4, 5}));
+    QCOMPARE(model().rowCount(), 1);
+    QCOMPARE(m_presenter->bytesUsed(), 5);
+
+    // Nothing of those replies comes later: the next refresh is one pair too.
+    m_service->setStatus(0);
+    m_service->setRawListing({});
+    QVERIFY(refresh());
+    QCOMPARE(model().rowCount(), 0);
+    QList<bool> pairs;
+    for (int k = 0; k <= Refreshes; ++k)
+        pairs << true << false;
+    QCOMPARE(seen, pairs);
+    QCOMPARE(requestsAtEnd.constLast(), Refreshes + 1);
+}
+
+void TestLogDownload::newerRefreshWins()
+{
+    const QDir device(m_deviceDir.path());
+    QVERIFY(writeFile(device.filePath("old.kvl"), "old"));
+    QList<bool> seen;
+    QStringList rowsAtEnd;
+    const QMetaObject::Connection record =
+        connect(m_presenter.get(), &LogDownloadPresenter::refreshingChanged, this, [&](bool refreshing) {
+            seen.append(refreshing);
+            for (int row = 0; !refreshing && row < model().rowCount(); ++row)
+                rowsAtEnd.append(role(model(), row, "name").toString());
+        });
+    const auto disconnectRecord = qScopeGuard([&] { disconnect(record); });
+
+    // The device has answered the first listing when it changes and the
+    // second refresh starts: only the second may end the refresh and fill it.
+    QSignalSpy received(m_service.get(), &DeviceLogService::requestReceived);
+    m_presenter->refreshAvailableLogs();
+    QVERIFY(received.wait(EventuallyMs));
+    QVERIFY(QFile::remove(device.filePath("old.kvl")));
+    QVERIFY(writeFile(device.filePath("new.kvl"), "new"));
+    m_presenter->refreshAvailableLogs();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, EventuallyMs);
+    QCOMPARE(seen, (QList<bool>{true, false}));
+    QCOMPARE(rowsAtEnd, QStringList{"new.kvl"});
+
+    // Nothing of the first reply comes later.
+    QVERIFY(refresh());
+    QCOMPARE(seen, (QList<bool>{true, false, true, false}));
+}
+
 void TestLogDownload::requests_data()
 {
     QTest::addColumn<QString>("prefix");
@@ -432,12 +542,10 @@ void TestLogDownload::requests()
     QVERIFY2(result.success, qPrintable(result.error));
     QCOMPARE(readFile(QDir(m_localDir.path()).filePath(name)), QByteArray("bytes"));
 
-    QSignalSpy received(m_service.get(), &DeviceLogService::requestReceived);
-    m_presenter->finishCurrentLog();
-    QVERIFY(received.wait(EventuallyMs));
-    m_presenter->deleteLog(name);
-    QVERIFY(received.wait(EventuallyMs));
     // Each command is followed by a refresh.
+    m_presenter->finishCurrentLog();
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->requests().size(), 4, EventuallyMs);
+    m_presenter->deleteLog(name);
     QTRY_COMPARE_WITH_TIMEOUT(m_service->requests().size(), 6, EventuallyMs);
     QVERIFY(!QFile::exists(QDir(m_deviceDir.path()).filePath(name)));
     QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), 0, EventuallyMs);
@@ -450,8 +558,8 @@ void TestLogDownload::requests()
         "GET " + p + "/logs.json" + q,
         "GET " + p + "/logs/a+b%20c%2520%23%3F.kvl" + q,
         "GET " + p + "/log-control?action=finish",
-        "GET " + p + "/logs-clear?file=a%2Bb%20c%2520%23%3F.kvl",
         "GET " + p + "/logs.json" + q,
+        "GET " + p + "/logs-clear?file=a%2Bb%20c%2520%23%3F.kvl",
         "GET " + p + "/logs.json" + q,
         "GET " + p + "/logs-clear" + q,
         "GET " + p + "/logs.json" + q,
@@ -749,6 +857,7 @@ void TestLogDownload::cancel()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished[0][3].toString(), QStringLiteral("Download already running"));
 
+    QSignalSpy ended(m_presenter->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
     m_presenter->cancelDownload(id);
     QCOMPARE(finished.size(), 2);
     QCOMPARE(finished[1][0].toString(), id);
@@ -758,10 +867,10 @@ void TestLogDownload::cancel()
     QCOMPARE(role(model(), 0, "syncStatus").toString(), QStringLiteral("NotSynced"));
     QCOMPARE(folderContents(local.path()), (QMap<QString, QByteArray>{{LogName, "earlier copy"}}));
 
-    // Unknown and finished ids do nothing.
+    // Unknown and finished ids do nothing, nor does the end of the aborted reply.
     m_presenter->cancelDownload(id);
     m_presenter->cancelDownload("nothing");
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, EventuallyMs);
     QCOMPARE(finished.size(), 2);
 }
 
@@ -798,8 +907,8 @@ void TestLogDownload::refreshDuringDownload()
     QCOMPARE(role(model(), 0, "syncStatus").toString(), QStringLiteral("Synced"));
     QCOMPARE(readFile(QDir(m_localDir.path()).filePath(LogName)), bytes);
     QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
-    QTest::qWait(LogDownloadPresenter::ClearDownloadDelayMs + 200);
-    QCOMPARE(changed.size(), 0); // the clearing finds no row of that id
+    QVERIFY(passTimersOf(DelayMs)); // past the download's clearing
+    QCOMPARE(changed.size(), 0); // which found no row of that id
 }
 
 void TestLogDownload::deviceCommands()
@@ -821,11 +930,14 @@ void TestLogDownload::deviceCommands()
     // Failures: a delete is silent, a finish is logged; neither refreshes.
     m_service->setStatus(500);
     m_service->clearRequests();
+    refreshing.clear();
+    QSignalSpy ended(m_presenter->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
     m_presenter->deleteLog("gone.kvl");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^logdownload: network error sending start command .+"));
     m_presenter->finishCurrentLog();
-    QTRY_COMPARE_WITH_TIMEOUT(m_service->requests().size(), 2, EventuallyMs);
-    QTest::qWait(LogDownloadPresenter::RefreshDelayMs + 300);
+    QTRY_VERIFY_WITH_TIMEOUT(ended.size() >= 2, EventuallyMs);
+    QVERIFY(passTimersOf(DelayMs)); // past any refresh those ends would have asked for
+    QVERIFY(refreshing.isEmpty());
     QCOMPARE(m_service->requests().size(), 2);
     QCOMPARE(m_service->finishCount(), 0);
 }

@@ -17,6 +17,7 @@
 #include <xxhash.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -79,39 +80,50 @@ QString LogDownloadPresenter::localFolder() const
     return m_localDownloadPath.isLocalFile() ? m_localDownloadPath.toLocalFile() : QString();
 }
 
-void LogDownloadPresenter::refreshAvailableLogs()
+void LogDownloadPresenter::setDelays(int refreshDelayMs, int clearDownloadDelayMs)
 {
-    set_refreshing(true);
-    QNetworkReply* reply = m_network->get(QNetworkRequest(requestUrl(QStringLiteral("/logs.json"))));
-    connect(reply, &QNetworkReply::finished, this, &LogDownloadPresenter::onListReplyFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, [this] { set_refreshing(false); });
+    m_refreshDelayMs = refreshDelayMs;
+    m_clearDownloadDelayMs = clearDownloadDelayMs;
 }
 
-void LogDownloadPresenter::onListReplyFinished()
+void LogDownloadPresenter::refreshAvailableLogs()
 {
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply) {
-        set_refreshing(false);
-        return;
+    // A newer refresh replaces a running one, whose listing may predate a
+    // command; the older reply can then neither end nor fill this refresh.
+    if (QNetworkReply* previous = std::exchange(m_listReply, nullptr)) {
+        previous->disconnect(this);
+        previous->abort();
+        previous->deleteLater();
     }
+    set_refreshing(true);
+    QNetworkReply* reply = m_network->get(QNetworkRequest(requestUrl(QStringLiteral("/logs.json"))));
+    m_listReply = reply;
+    // Only finished ends the refresh: an error comes before it, and ending
+    // there too would let this reply end a refresh started in between.
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onListReplyFinished(reply); });
+}
+
+void LogDownloadPresenter::onListReplyFinished(QNetworkReply* reply)
+{
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        set_refreshing(false);
+    if (reply != m_listReply)
         return;
+    m_listReply = nullptr;
+    if (reply->error() == QNetworkReply::NoError) {
+        QString error;
+        std::optional<LogListing> listing = LogListing::parse(reply->readAll(), error);
+        if (listing) {
+            if (listing->bytesUsed)
+                set_bytesUsed(*listing->bytesUsed);
+            if (listing->bytesTotal)
+                set_bytesTotal(*listing->bytesTotal);
+            m_availableLogsModel->setLogs(std::move(listing->logs));
+            checkLocalFiles();
+        } else {
+            qWarning().noquote() << "logdownload: failed to parse logs.json" << error;
+        }
     }
-    QString error;
-    std::optional<LogListing> listing = LogListing::parse(reply->readAll(), error);
-    if (!listing) {
-        qWarning().noquote() << "logdownload: failed to parse logs.json" << error;
-        set_refreshing(false);
-        return;
-    }
-    if (listing->bytesUsed)
-        set_bytesUsed(*listing->bytesUsed);
-    if (listing->bytesTotal)
-        set_bytesTotal(*listing->bytesTotal);
-    m_availableLogsModel->setLogs(std::move(listing->logs));
-    checkLocalFiles();
+    // Last: a handler of the change may start the next refresh.
     set_refreshing(false);
 }
 
@@ -270,7 +282,7 @@ void LogDownloadPresenter::onDownloadFinished(const QString& id)
 
     emit downloadFinished(id, download.destination, success, error);
     checkLocalFiles();
-    QTimer::singleShot(ClearDownloadDelayMs, this, [this, id] { m_availableLogsModel->clearDownload(id); });
+    QTimer::singleShot(m_clearDownloadDelayMs, this, [this, id] { m_availableLogsModel->clearDownload(id); });
 }
 
 void LogDownloadPresenter::cancelDownload(QString downloadId)
@@ -301,7 +313,7 @@ void LogDownloadPresenter::sendCommand(const QUrl& url, bool warnOnFailure)
                 qWarning().noquote() << "logdownload: network error sending start command" << reply->errorString();
             return;
         }
-        QTimer::singleShot(RefreshDelayMs, this, &LogDownloadPresenter::refreshAvailableLogs);
+        QTimer::singleShot(m_refreshDelayMs, this, &LogDownloadPresenter::refreshAvailableLogs);
     });
 }
 

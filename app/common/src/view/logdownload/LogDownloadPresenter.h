@@ -66,6 +66,10 @@ public:
     explicit LogDownloadPresenter(QUrl deviceBaseUrl, QObject* parent = nullptr);
     ~LogDownloadPresenter() override;
 
+    /// How long after a device command the listing is fetched again, and how
+    /// long a finished download keeps its id on its row.
+    void setDelays(int refreshDelayMs, int clearDownloadDelayMs);
+
     Q_INVOKABLE void refreshAvailableLogs();
     Q_INVOKABLE QString startDownload(QString logName);
     Q_INVOKABLE void cancelDownload(QString downloadId);
@@ -83,18 +87,22 @@ signals:
     void downloadFinished(QString downloadId, QUrl destPath, bool success, QString errorString);
 
 private slots:
-    void onListReplyFinished();
     void checkLocalFiles();
 
 private:
     [[nodiscard]] QUrl requestUrl(const QString& suffix) const;
     [[nodiscard]] QString localFolder() const;
+    void onListReplyFinished(QNetworkReply* reply);
     QString refuseDownload(const QString& id, const QUrl& destination, const QString& error);
     void sendCommand(const QUrl& url, bool warnOnFailure);
     void onDownloadData(const QString& id);
     void onDownloadFinished(const QString& id);
 
     QNetworkAccessManager* m_network;
+    // The listing request of the running refresh; only it ends the refresh.
+    QPointer<QNetworkReply> m_listReply;
+    int m_refreshDelayMs = RefreshDelayMs;
+    int m_clearDownloadDelayMs = ClearDownloadDelayMs;
     QHash<QString, DownloadInfo> m_downloads;
     QHash<QString, HashCacheEntry> m_hashCache;
     const QUrl m_deviceBaseUrl;
