@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -66,6 +67,10 @@ struct Scene
 
     const xyview::XYPlotState& state() const { return renderer.state(); }
     QPoint pixel(double x, double y) const { return valueToPixel(state().surface, 0, 100, 0, 100, x, y); }
+    // Of the font the plot paints with (whatever family this machine gives).
+    QFontMetrics metrics() const { return QFontMetrics(view.font()); }
+    // The legend's first row, from the top to below its descenders.
+    int legendRowBottom() const { return metrics().height() + metrics().descent(); }
 
     PlotConfig config;
     RecordingSource source;
@@ -145,9 +150,15 @@ private slots:
             QVERIFY2(image.pixelColor(s.pixel(95, v)) != QColor(Qt::black), qPrintable(QString("y %1").arg(v)));
         }
         QCOMPARE(image.pixelColor(s.pixel(15, 85)), QColor(Qt::black));
-        // Labels below the x axis and left of the y axis.
-        QVERIFY(!blankRegion(image, QRect(s.pixel(50, 0).x(), surface.bottom() + 4, 14, 14)));
-        QVERIFY(!blankRegion(image, QRect(0, s.pixel(0, 50).y() - 12, surface.x() - 4, 14)));
+        // Labels below the x axis, under the tick marks (a font size long),
+        // and left of the y axis, clear of its tick marks: boxes as large as
+        // the font makes the text.
+        const QFontMetrics fm = s.metrics();
+        const int labelWidth = fm.horizontalAdvance(QStringLiteral("50"));
+        const int belowTicks = surface.bottom() + 1 + s.state().fontPixelSize + 2;
+        QVERIFY(!blankRegion(image, QRect(s.pixel(50, 0).x() + 2, belowTicks, labelWidth - 2, fm.height())));
+        QVERIFY(labelWidth < surface.x() - s.state().fontPixelSize - 2);
+        QVERIFY(!blankRegion(image, QRect(0, s.pixel(0, 50).y() - fm.ascent(), labelWidth, fm.height())));
         // Captions from the source's names and units.
         QCOMPARE(s.state().x.captionText, QStringLiteral("Speed (u)"));
         QCOMPARE(s.state().y[0].captionText, QStringLiteral("Boost (u)"));
@@ -161,7 +172,8 @@ private slots:
         s.frame();
         const QImage image = s.frame();
         const QRect surface = s.state().surface;
-        for (int y = 2; y < surface.height() - 2; ++y)
+        // No grid line crosses the surface below the legend's row.
+        for (int y = s.legendRowBottom() + 1; y < surface.height() - 2; ++y)
             QVERIFY2(image.pixelColor(s.pixel(15, 0).x(), y) == QColor(Qt::black), qPrintable(QString::number(y)));
         QVERIFY(blankRegion(image, QRect(0, 0, surface.x() - 3, surface.height() - 8)));
         QVERIFY(image.pixelColor(s.pixel(50, 50)) != QColor(Qt::black));
@@ -216,7 +228,7 @@ private slots:
         Scene s;
         s.source.valuesAtCursor = {{kY, 12.5}};
         s.frame();
-        const QRect band(s.state().surface.x() + 5, 2, 120, 14);
+        const QRect band(s.state().surface.x() + 5, 0, 120, s.legendRowBottom());
         const QImage with = s.frame().copy(band);
         s.view.set_showLegend(false);
         const QImage without = s.frame().copy(band);
