@@ -1,15 +1,24 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace vireloop::test {
 
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and
-// XDG_RUNTIME_DIR at a fresh temporary folder, fixes LANG and turns the D-Bus
-// session bus off, so a test never reads or writes the real user's settings
-// or keyring. Call before the application object
-// exists. The folder lives until the process ends.
+// XDG_RUNTIME_DIR at a fresh temporary folder, fixes LANG, turns the D-Bus
+// session bus off and points FONTCONFIG_FILE at a font setup of its own, so
+// a test never reads or writes the real user's settings or keyring and sees
+// the same fonts on every machine. Programs the test starts inherit all of
+// it. Call before the application object exists (it stops the process
+// otherwise). The folder lives until the process ends.
 void prepareEnvironment();
+
+// The generic font families and the installed family each resolves to in
+// the test environment.
+[[nodiscard]] QList<std::pair<QString, QString>> genericFontFamilies();
 
 // The temporary home folder of this test process.
 [[nodiscard]] QString testHome();

@@ -200,5 +200,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGpuXyPlot)
+VIRELOOP_TEST_MAIN(TstGpuXyPlot)
 #include "tst_gpuxyplot.moc"

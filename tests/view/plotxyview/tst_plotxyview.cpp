@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "PlotTestSources.h"
+#include "TestEnvironment.h"
 #include "view/plotxyview/PlotXYView.h"
 #include "view/plotxyview/XYRenderer.h"
 
@@ -493,5 +494,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPlotXYView)
+VIRELOOP_TEST_MAIN(TstPlotXYView)
 #include "tst_plotxyview.moc"
