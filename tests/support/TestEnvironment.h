@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "TestRun.h"
+
 namespace vireloop::test {
 
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and
@@ -25,25 +27,26 @@ void prepareEnvironment();
 
 } // namespace vireloop::test
 
-// QTEST_MAIN with the test environment prepared first. GUI application object.
-#define VIRELOOP_TEST_MAIN(TestObject)           \
-    int main(int argc, char** argv)              \
-    {                                            \
-        vireloop::test::prepareEnvironment();    \
-        QApplication app(argc, argv);            \
-        app.setAttribute(Qt::AA_Use96Dpi, true); \
-        TestObject tc;                           \
-        QTEST_SET_MAIN_SOURCE_PATH               \
-        return QTest::qExec(&tc, argc, argv);    \
+// QTEST_MAIN with the test environment prepared first and a run whose every
+// case skipped reported as skipped. GUI application object.
+#define VIRELOOP_TEST_MAIN(TestObject)                \
+    int main(int argc, char** argv)                   \
+    {                                                 \
+        vireloop::test::prepareEnvironment();         \
+        QApplication app(argc, argv);                 \
+        app.setAttribute(Qt::AA_Use96Dpi, true);      \
+        TestObject tc;                                \
+        QTEST_SET_MAIN_SOURCE_PATH                    \
+        return vireloop::test::exec(&tc, argc, argv); \
     }
 
 // The same with a QCoreApplication, for tests that need no GUI.
-#define VIRELOOP_TEST_MAIN_CORE(TestObject)   \
-    int main(int argc, char** argv)           \
-    {                                         \
-        vireloop::test::prepareEnvironment(); \
-        QCoreApplication app(argc, argv);     \
-        TestObject tc;                        \
-        QTEST_SET_MAIN_SOURCE_PATH            \
-        return QTest::qExec(&tc, argc, argv); \
+#define VIRELOOP_TEST_MAIN_CORE(TestObject)           \
+    int main(int argc, char** argv)                   \
+    {                                                 \
+        vireloop::test::prepareEnvironment();         \
+        QCoreApplication app(argc, argv);             \
+        TestObject tc;                                \
+        QTEST_SET_MAIN_SOURCE_PATH                    \
+        return vireloop::test::exec(&tc, argc, argv); \
     }

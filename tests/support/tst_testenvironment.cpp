@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     vireloop::test::prepareEnvironment();
     QGuiApplication app(argc, argv);
     TstTestEnvironment test;
-    return QTest::qExec(&test, argc, argv);
+    return vireloop::test::exec(&test, argc, argv);
 }
 
 #include "tst_testenvironment.moc"
