@@ -12,7 +12,9 @@
 #include <limits>
 #include <memory>
 
+#include "LogCapture.h"
 #include "PlotTestSources.h"
+#include "SoftwareSceneGraph.h"
 #include "TestEnvironment.h"
 #include "view/plotxyview/PlotXYView.h"
 #include "view/plotxyview/XYRenderer.h"
@@ -20,6 +22,13 @@
 using xyview::valueToPixel;
 
 namespace {
+
+// The _software build's windows draw with the software scene graph.
+#ifdef VIRELOOP_SOFTWARE_SCENE_GRAPH
+constexpr bool kSoftwareSceneGraph = true;
+#else
+constexpr bool kSoftwareSceneGraph = false;
+#endif
 
 constexpr KorvanId::Raw kX = 10;
 constexpr KorvanId::Raw kY = 20;
@@ -123,6 +132,12 @@ class TstPlotXYView : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (kSoftwareSceneGraph)
+            vireloop::test::useSoftwareSceneGraph();
+    }
+
     void nothingBeforeTheFirstSynchronization()
     {
         XYRenderer renderer;
@@ -455,27 +470,33 @@ private slots:
         }
     }
 
-    // In a window: OpenGL draws and publishes the surface; any other scene
-    // graph draws nothing and says so once.
+    // In a window: OpenGL draws and publishes the surface; the software
+    // scene graph (of the _software build) gets nothing drawn, no surface
+    // and one line in the log, frame after frame.
     void inAWindow()
     {
+        const vireloop::test::LogCapture log;
         Scene s;
         QQuickView window;
+        window.setColor(Qt::white);
         window.resize(kSize);
         s.view.setParentItem(window.contentItem());
         QSignalSpy surface(&s.view, &PlotXYView::plottingSurfaceRectChanged);
-        const bool openGL = [&] {
-            window.show();
-            return QTest::qWaitForWindowExposed(&window)
-                && window.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
-        }();
-        if (!openGL) {
-            QTRY_VERIFY(!window.grabWindow().isNull());
-            s.view.update();
-            QTRY_VERIFY(!window.grabWindow().isNull());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (kSoftwareSceneGraph) {
+            QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+            for (int frame = 0; frame < 3; ++frame) {
+                s.view.update();
+                QVERIFY(vireloop::test::onlyColor(window.grabWindow(), QRect(QPoint(), kSize), Qt::white));
+            }
             QCOMPARE(surface.count(), 0);
-            QSKIP("No OpenGL scene graph here: the view draws nothing.");
+            QCOMPARE(s.view.plottingSurfaceRect(), QRect());
+            QCOMPARE(log.count(QStringLiteral("Framebuffer plots need an OpenGL scene graph")), 1);
+            s.view.setParentItem(nullptr);
+            return;
         }
+        QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         // First the item's rectangle, then the surface inside the axis bands.
         QTRY_VERIFY(s.view.plottingSurfaceRect().x() > 0);
         QVERIFY(surface.count() >= 1);
