@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -15,10 +17,61 @@ QTemporaryDir* homeDir()
     static auto* dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vireloop-test-XXXXXX"));
     return dir;
 }
+
+// The system's fontconfig setup with the generic families bound to fonts
+// that tools/install-deps.sh installs: which font "sans-serif" means must not
+// depend on what else a machine has (DejaVu Sans wins over Inter where both
+// are installed). A strong binding beats the system's weak preferences.
+QByteArray fontConfiguration()
+{
+    QByteArray text = "<?xml version=\"1.0\"?>\n"
+                      "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                      "<fontconfig>\n"
+                      "  <include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n";
+    for (const auto& [generic, family] : genericFontFamilies()) {
+        text += "  <match target=\"pattern\">\n"
+                "    <test name=\"family\"><string>"
+            + generic.toUtf8()
+            + "</string></test>\n"
+              "    <edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>"
+            + family.toUtf8()
+            + "</string></edit>\n"
+              "  </match>\n";
+    }
+    text += "</fontconfig>\n";
+    return text;
+}
+
+// Written into the test's own configuration folder, under a name that the
+// system setup's own include of the user's fontconfig files does not read.
+void prepareFonts(const QString& configHome)
+{
+    const QString folder = configHome + QStringLiteral("/fontconfig");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/test-fonts.conf");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(fontConfiguration()) < 0)
+        qFatal("Cannot write the test font configuration %s", qPrintable(path));
+    file.close();
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(path));
+}
 } // namespace
+
+QList<std::pair<QString, QString>> genericFontFamilies()
+{
+    return {
+        {QStringLiteral("sans-serif"), QStringLiteral("Inter")},
+        {QStringLiteral("serif"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("monospace"), QStringLiteral("Inconsolata")},
+    };
+}
 
 void prepareEnvironment()
 {
+    // Fontconfig reads its setup once, when the application's font database
+    // first needs it.
+    if (QCoreApplication::instance())
+        qFatal("prepareEnvironment() must run before the application object exists");
     QTemporaryDir* dir = homeDir();
     Q_ASSERT(dir->isValid());
     const QString home = dir->path();
@@ -38,6 +91,7 @@ void prepareEnvironment()
     // keeps secrets in memory, and no test (nor a program it starts) reaches
     // the real user's keyring.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    prepareFonts(home + QStringLiteral("/.config"));
     qputenv("LANG", "C.UTF-8");
     qputenv("LC_ALL", "C.UTF-8");
 }

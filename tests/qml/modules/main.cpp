@@ -7,5 +7,7 @@ int main(int argc, char** argv)
 {
     vireloop::test::prepareEnvironment();
     QmlTestSetup setup;
-    return quick_test_main_with_setup(argc, argv, "qmlmodules", QUICK_TEST_SOURCE_DIR, &setup);
+    vireloop::test::countCases();
+    return vireloop::test::exitCode(
+        quick_test_main_with_setup(argc, argv, "qmlmodules", QUICK_TEST_SOURCE_DIR, &setup));
 }

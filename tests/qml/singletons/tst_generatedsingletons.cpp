@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     vireloop::test::prepareEnvironment();
     QGuiApplication app(argc, argv);
     TestGeneratedSingletons test;
-    return QTest::qExec(&test, argc, argv);
+    return vireloop::test::exec(&test, argc, argv);
 }
 
 #include "tst_generatedsingletons.moc"

@@ -7,5 +7,6 @@ int main(int argc, char** argv)
 {
     vireloop::test::prepareEnvironment();
     ChannelFeed feed;
-    return quick_test_main_with_setup(argc, argv, "trackview", QUICK_TEST_SOURCE_DIR, &feed);
+    vireloop::test::countCases();
+    return vireloop::test::exitCode(quick_test_main_with_setup(argc, argv, "trackview", QUICK_TEST_SOURCE_DIR, &feed));
 }

@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TstMdnsLink test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return vireloop::test::exec(&test, argc, argv);
 }
 
 #include "tst_mdnslink.moc"

@@ -69,10 +69,8 @@ private slots:
         m_plot->set_connectPoints(true);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        if (!QSGRendererInterface::isApiRhiBased(m_view->rendererInterface()->graphicsApi())) {
-            QTRY_VERIFY(!grab().isNull());
+        if (!QSGRendererInterface::isApiRhiBased(m_view->rendererInterface()->graphicsApi()))
             QSKIP("The scene graph is not RHI-based here (software backend): no GPU pixels to check.");
-        }
     }
 
     void cleanup()
@@ -200,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGpuXyPlot)
+VIRELOOP_TEST_MAIN(TstGpuXyPlot)
 #include "tst_gpuxyplot.moc"

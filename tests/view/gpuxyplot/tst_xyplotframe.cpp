@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "../gputimeplot/PlotFixture.h"
+#include "TestEnvironment.h"
 #include "view/gpuplot/XyPlotFrame.h"
 
 // What an XY frame holds, pulled from the real presenter.
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstXyPlotFrame)
+VIRELOOP_TEST_MAIN_CORE(TstXyPlotFrame)
 #include "tst_xyplotframe.moc"

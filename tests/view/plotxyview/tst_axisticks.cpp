@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "TestEnvironment.h"
 #include "view/plotxyview/AxisTicks.h"
 
 using axisticks::findStep;
@@ -177,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TstAxisTicks)
+VIRELOOP_TEST_MAIN_CORE(TstAxisTicks)
 #include "tst_axisticks.moc"

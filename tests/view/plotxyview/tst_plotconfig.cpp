@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "TestEnvironment.h"
 #include "view/plotxyview/PlotConfig.h"
 
 namespace {
@@ -411,5 +412,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPlotConfig)
+VIRELOOP_TEST_MAIN(TstPlotConfig)
 #include "tst_plotconfig.moc"

@@ -9,6 +9,7 @@
 #include <QtQuick/private/qquickitem_p.h>
 
 #include "PlotTestSources.h"
+#include "TestEnvironment.h"
 #include "view/plotxyview/PlotXYView.h"
 
 namespace {
@@ -196,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPlotView)
+VIRELOOP_TEST_MAIN(TstPlotView)
 #include "tst_plotview.moc"

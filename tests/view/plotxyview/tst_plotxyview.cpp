@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,13 +12,23 @@
 #include <limits>
 #include <memory>
 
+#include "LogCapture.h"
 #include "PlotTestSources.h"
+#include "SoftwareSceneGraph.h"
+#include "TestEnvironment.h"
 #include "view/plotxyview/PlotXYView.h"
 #include "view/plotxyview/XYRenderer.h"
 
 using xyview::valueToPixel;
 
 namespace {
+
+// The _software build's windows draw with the software scene graph.
+#ifdef VIRELOOP_SOFTWARE_SCENE_GRAPH
+constexpr bool kSoftwareSceneGraph = true;
+#else
+constexpr bool kSoftwareSceneGraph = false;
+#endif
 
 constexpr KorvanId::Raw kX = 10;
 constexpr KorvanId::Raw kY = 20;
@@ -66,6 +77,10 @@ struct Scene
 
     const xyview::XYPlotState& state() const { return renderer.state(); }
     QPoint pixel(double x, double y) const { return valueToPixel(state().surface, 0, 100, 0, 100, x, y); }
+    // Of the font the plot paints with (whatever family this machine gives).
+    QFontMetrics metrics() const { return QFontMetrics(view.font()); }
+    // The legend's first row, from the top to below its descenders.
+    int legendRowBottom() const { return metrics().height() + metrics().descent(); }
 
     PlotConfig config;
     RecordingSource source;
@@ -117,6 +132,12 @@ class TstPlotXYView : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (kSoftwareSceneGraph)
+            vireloop::test::useSoftwareSceneGraph();
+    }
+
     void nothingBeforeTheFirstSynchronization()
     {
         XYRenderer renderer;
@@ -145,9 +166,15 @@ private slots:
             QVERIFY2(image.pixelColor(s.pixel(95, v)) != QColor(Qt::black), qPrintable(QString("y %1").arg(v)));
         }
         QCOMPARE(image.pixelColor(s.pixel(15, 85)), QColor(Qt::black));
-        // Labels below the x axis and left of the y axis.
-        QVERIFY(!blankRegion(image, QRect(s.pixel(50, 0).x(), surface.bottom() + 4, 14, 14)));
-        QVERIFY(!blankRegion(image, QRect(0, s.pixel(0, 50).y() - 12, surface.x() - 4, 14)));
+        // Labels below the x axis, under the tick marks (a font size long),
+        // and left of the y axis, clear of its tick marks: boxes as large as
+        // the font makes the text.
+        const QFontMetrics fm = s.metrics();
+        const int labelWidth = fm.horizontalAdvance(QStringLiteral("50"));
+        const int belowTicks = surface.bottom() + 1 + s.state().fontPixelSize + 2;
+        QVERIFY(!blankRegion(image, QRect(s.pixel(50, 0).x() + 2, belowTicks, labelWidth - 2, fm.height())));
+        QVERIFY(labelWidth < surface.x() - s.state().fontPixelSize - 2);
+        QVERIFY(!blankRegion(image, QRect(0, s.pixel(0, 50).y() - fm.ascent(), labelWidth, fm.height())));
         // Captions from the source's names and units.
         QCOMPARE(s.state().x.captionText, QStringLiteral("Speed (u)"));
         QCOMPARE(s.state().y[0].captionText, QStringLiteral("Boost (u)"));
@@ -161,7 +188,8 @@ private slots:
         s.frame();
         const QImage image = s.frame();
         const QRect surface = s.state().surface;
-        for (int y = 2; y < surface.height() - 2; ++y)
+        // No grid line crosses the surface below the legend's row.
+        for (int y = s.legendRowBottom() + 1; y < surface.height() - 2; ++y)
             QVERIFY2(image.pixelColor(s.pixel(15, 0).x(), y) == QColor(Qt::black), qPrintable(QString::number(y)));
         QVERIFY(blankRegion(image, QRect(0, 0, surface.x() - 3, surface.height() - 8)));
         QVERIFY(image.pixelColor(s.pixel(50, 50)) != QColor(Qt::black));
@@ -216,7 +244,7 @@ private slots:
         Scene s;
         s.source.valuesAtCursor = {{kY, 12.5}};
         s.frame();
-        const QRect band(s.state().surface.x() + 5, 2, 120, 14);
+        const QRect band(s.state().surface.x() + 5, 0, 120, s.legendRowBottom());
         const QImage with = s.frame().copy(band);
         s.view.set_showLegend(false);
         const QImage without = s.frame().copy(band);
@@ -442,27 +470,33 @@ private slots:
         }
     }
 
-    // In a window: OpenGL draws and publishes the surface; any other scene
-    // graph draws nothing and says so once.
+    // In a window: OpenGL draws and publishes the surface; the software
+    // scene graph (of the _software build) gets nothing drawn, no surface
+    // and one line in the log, frame after frame.
     void inAWindow()
     {
+        const vireloop::test::LogCapture log;
         Scene s;
         QQuickView window;
+        window.setColor(Qt::white);
         window.resize(kSize);
         s.view.setParentItem(window.contentItem());
         QSignalSpy surface(&s.view, &PlotXYView::plottingSurfaceRectChanged);
-        const bool openGL = [&] {
-            window.show();
-            return QTest::qWaitForWindowExposed(&window)
-                && window.rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
-        }();
-        if (!openGL) {
-            QTRY_VERIFY(!window.grabWindow().isNull());
-            s.view.update();
-            QTRY_VERIFY(!window.grabWindow().isNull());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (kSoftwareSceneGraph) {
+            QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+            for (int frame = 0; frame < 3; ++frame) {
+                s.view.update();
+                QVERIFY(vireloop::test::onlyColor(window.grabWindow(), QRect(QPoint(), kSize), Qt::white));
+            }
             QCOMPARE(surface.count(), 0);
-            QSKIP("No OpenGL scene graph here: the view draws nothing.");
+            QCOMPARE(s.view.plottingSurfaceRect(), QRect());
+            QCOMPARE(log.count(QStringLiteral("Framebuffer plots need an OpenGL scene graph")), 1);
+            s.view.setParentItem(nullptr);
+            return;
         }
+        QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         // First the item's rectangle, then the surface inside the axis bands.
         QTRY_VERIFY(s.view.plottingSurfaceRect().x() > 0);
         QVERIFY(surface.count() >= 1);
@@ -481,5 +515,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPlotXYView)
+VIRELOOP_TEST_MAIN(TstPlotXYView)
 #include "tst_plotxyview.moc"

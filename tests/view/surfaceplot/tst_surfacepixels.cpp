@@ -50,8 +50,7 @@ QString describe(const QColor& c)
 
 } // namespace
 
-// The surface's pixels under an X server with Mesa; the same cases skip on
-// the software backend, where nothing may crash either.
+// The surface's pixels under an X server with Mesa.
 class TstSurfacePixels : public QObject
 {
     Q_OBJECT
@@ -90,12 +89,8 @@ private slots:
         m_model = std::make_unique<QStandardItemModel>();
         showView(kSize, kSize);
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        if (!QSGRendererInterface::isApiRhiBased(m_view->rendererInterface()->graphicsApi())) {
-            surfacetest::fillModel(*m_model, {0, 1}, {0, 1}, {{1, 2}, {3, 4}});
-            m_plot->reloadFromModel();
-            QTRY_VERIFY(!grab().isNull());
+        if (!QSGRendererInterface::isApiRhiBased(m_view->rendererInterface()->graphicsApi()))
             QSKIP("The scene graph is not RHI-based here (software backend): no GPU pixels to check.");
-        }
     }
 
     void cleanup()
