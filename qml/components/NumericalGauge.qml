@@ -17,12 +17,18 @@ Rectangle {
     readonly property alias valueModel: valueModel
     readonly property alias headerText: nameText
     readonly property alias valueText: value
+    readonly property alias valueFitText: valueFit
     readonly property alias editButton: editButton
     readonly property alias settings: settings
     readonly property real headerFontSize: !dynamicFontSize ? 24 : width > height ? height * 0.3 : width * 0.15
     readonly property real valueFontSize: dynamicFontSize ? height * 0.5 : 48
 
     property bool _showEdit: false
+
+    function _fitLength() {
+        if (valueFit.text.length !== value.text.length)
+            valueFit.text = value.text
+    }
 
     implicitHeight: 100
     implicitWidth: implicitHeight * 3
@@ -81,6 +87,21 @@ Rectangle {
         }
     }
 
+    // The value's fitted size: a text of the same length in this monospaced
+    // font fits the same size, so fitting (several layouts) runs only when
+    // the length or the gauge's size changes, not on every value.
+    KvText {
+        id: valueFit
+        objectName: "gaugeValueFit"
+        anchors.fill: value
+        visible: false
+        font.family: value.font.family
+        font.bold: value.font.bold
+        font.pixelSize: gauge.valueFontSize
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 6
+    }
+
     KvText {
         id: value
         anchors.top: header.bottom
@@ -92,12 +113,12 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         font.family: "Jetbrains Mono"
         font.bold: true
-        font.pixelSize: gauge.valueFontSize
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 6
+        font.pixelSize: valueFit.fontInfo.pixelSize
         text: !valueModel.valid ? "-"
                                 : gauge.showUnits ? valueModel.displayValue + " " + valueModel.units
                                                   : valueModel.displayValue
+        onTextChanged: gauge._fitLength()
+        Component.onCompleted: gauge._fitLength()
     }
 
     KvFontIconButton {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QQmlPropertyMap>
+#include <QString>
 #include <QVariant>
 
 #include <utility>
@@ -24,4 +26,13 @@ public:
 
 public slots:
     void updateChannelValues(qulonglong timestampMonotonic, QList<std::pair<KorvanId, QVariant>> newValues);
+
+private:
+    // Per channel its map key, made once, and the value last written.
+    struct Slot
+    {
+        QString key;
+        QVariant value;
+    };
+    QHash<KorvanId::Raw, Slot> m_slots;
 };
