@@ -17,7 +17,6 @@ Rectangle {
     readonly property alias valueModel: valueModel
     readonly property alias headerText: nameText
     readonly property alias valueText: value
-    readonly property alias valueFitText: valueFit
     readonly property alias editButton: editButton
     readonly property alias settings: settings
     readonly property real headerFontSize: !dynamicFontSize ? 24 : width > height ? height * 0.3 : width * 0.15
@@ -25,14 +24,14 @@ Rectangle {
 
     property bool _showEdit: false
 
+    implicitHeight: 100
+    implicitWidth: implicitHeight * 3
+    color: _showEdit ? Style.colorLayers[uiLayer + 1] : "transparent"
+
     function _fitLength() {
         if (valueFit.text.length !== value.text.length)
             valueFit.text = value.text
     }
-
-    implicitHeight: 100
-    implicitWidth: implicitHeight * 3
-    color: _showEdit ? Style.colorLayers[uiLayer + 1] : "transparent"
 
     RealtimeChannelValueModel {
         id: valueModel

@@ -134,7 +134,7 @@ Item {
         }
 
         function test_fitted_value_matches_a_fitting_text(data) {
-            const id = testSetup.channelIds().battery
+            const id = testSetup.channelIds().coolant
             const gauge = createTemporaryObject(gaugeComponent, root, {
                 channelId: id, dynamicFontSize: true, width: data.sizes[0][0], height: data.sizes[0][1] })
             const reference = createTemporaryObject(fittingText, root, { y: 350 })

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QObject>
 #include <QQmlPropertyMap>
-#include <QString>
 #include <QVariant>
 
 #include <utility>
@@ -28,10 +27,10 @@ public slots:
     void updateChannelValues(qulonglong timestampMonotonic, QList<std::pair<KorvanId, QVariant>> newValues);
 
 private:
-    // Per channel its map key, made once, and the value last written.
+    // Per channel its property in the map and the value last written.
     struct Slot
     {
-        QString key;
+        int index = -1;
         QVariant value;
     };
     QHash<KorvanId::Raw, Slot> m_slots;
