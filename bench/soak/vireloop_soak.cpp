@@ -1,17 +1,25 @@
 // vireloop-soak: the program's window, built and wired by the program's own
 // composition, connected from the File menu to a separate vireloop-sim streaming
-// 2000 channels at 50 frames a second with LZ4, for a set time. Samples the
-// resident memory every 10 s, and at the end reports memory at 1, 5 and 10
-// minutes, CPU use and the frames received against those sent. Fails when
-// memory still grows once the logger's arrays are in place (after the first
-// minute), or when frames are lost.
+// 2000 channels at 50 frames a second with LZ4. First it shows a grid page of
+// 48 gauges and then a logging page of three time plots of eight channels, for
+// --page-seconds each, and reports the processor time of the GUI thread, the
+// render thread and the whole process on each, beside the cost of the live
+// chain and the logger for the same batches measured in the same process
+// afterwards. Then it runs on for --seconds, samples the resident memory every
+// 10 s, and at the end reports memory at 1, 5 and 10 minutes, CPU use and the
+// frames received against those sent. Fails when memory still grows once the
+// logger's arrays are in place (after the first minute), or when frames are
+// lost.
 //
-//   xvfb-exec.sh vireloop-soak [--seconds N] [--sim PATH] [--channels N] [--rate F]
+//   xvfb-exec.sh vireloop-soak [--seconds N] [--page-seconds N] [--sim PATH] [--channels N] [--rate F]
 #include "Composition.h"
 #include "platform/CredentialStore.h"
 #include "view/KvQuickView.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +32,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,6 +61,74 @@ double cpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+// Processor time (user and system) of the threads of this process, by thread
+// id, and of the whole process, in seconds, from /proc/self/task.
+struct ThreadTimes
+{
+    QHash<qint64, double> seconds;
+    QHash<qint64, QByteArray> names;
+    double process = 0;
+};
+
+// utime and stime of a /proc stat line; the name in parentheses may hold blanks.
+double statSeconds(const QByteArray& stat, QByteArray* name = nullptr)
+{
+    const qsizetype open = stat.indexOf('(');
+    const qsizetype close = stat.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return 0;
+    if (name)
+        *name = stat.mid(open + 1, close - open - 1);
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // After the name: state is field 3 of the line, utime 14 and stime 15.
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ThreadTimes threadTimes()
+{
+    ThreadTimes times;
+    times.process = statSeconds(readAll(QStringLiteral("/proc/self/stat")));
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QString dir = tasks.next();
+        const qint64 tid = QFileInfo(dir).fileName().toLongLong();
+        QByteArray name;
+        times.seconds.insert(tid, statSeconds(readAll(dir + QStringLiteral("/stat")), &name));
+        times.names.insert(tid, name);
+    }
+    return times;
+}
+
+// The time a thread used between two readings; a thread that ended in
+// between counts with what it had used at the first.
+double used(const ThreadTimes& before, const ThreadTimes& after, qint64 tid)
+{
+    return after.seconds.value(tid, before.seconds.value(tid)) - before.seconds.value(tid);
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct PageCost
+{
+    QString page;
+    double gui = 0;
+    double render = 0;
+    double process = 0;
+};
 
 QObject* child(QObject* object, const char* property)
 {
@@ -107,6 +184,88 @@ const Sample& at(const QList<Sample>& samples, double seconds)
     return *best;
 }
 
+constexpr int GridRows = 8;
+constexpr int GridColumns = 6;
+constexpr int GridGauges = GridRows * GridColumns;
+constexpr int Plots = 3;
+constexpr int ChannelsPerPlot = 8;
+
+void makePages(ConfigurationPresenter& config, const QList<quint32>& ids)
+{
+    using Cmd = ConfigurationCommand::Cmd;
+    const auto modify = [&](Cmd cmd, const QString& path, const QVariant& value = {}) {
+        config.modify(cmd, path, value, ConfigurationPresenter::Client);
+    };
+    const QString grid = QStringLiteral("gridGroups[0].gridViews[0]");
+    modify(Cmd::Append, QStringLiteral("gridGroups"));
+    modify(Cmd::Resize, QStringLiteral("gridGroups[0].gridViews"), 1);
+    modify(Cmd::Edit, grid + QStringLiteral(".rows"), GridRows);
+    modify(Cmd::Edit, grid + QStringLiteral(".columns"), GridColumns);
+    modify(Cmd::Resize, grid + QStringLiteral(".components"), GridGauges);
+    for (int i = 0; i < GridGauges; ++i)
+        modify(Cmd::Edit, grid + QStringLiteral(".components[%1].numericalConfig.channelId").arg(i), ids.at(i));
+
+    const QString page = QStringLiteral("loggingGroups[0].pages[0]");
+    modify(Cmd::Append, QStringLiteral("loggingGroups"));
+    modify(Cmd::Resize, QStringLiteral("loggingGroups[0].pages"), 1);
+    modify(Cmd::Resize, page + QStringLiteral(".components"), Plots);
+    for (int p = 0; p < Plots; ++p) {
+        const QString component = page + QStringLiteral(".components[%1]").arg(p);
+        modify(Cmd::Edit, component + QStringLiteral(".type"), 7);
+        modify(Cmd::Edit, component + QStringLiteral(".splitRatio"), 1.0 / Plots);
+        for (int c = 0; c < ChannelsPerPlot; ++c)
+            modify(Cmd::Edit, component + QStringLiteral(".timePlot.channelId%1").arg(c + 1),
+                   ids.at(p * ChannelsPerPlot + c));
+    }
+}
+
+struct DataCost
+{
+    double chain = 0;
+    double logger = 0;
+};
+
+// Seconds of this thread's processor time per batch for the live chain (as
+// the live chain benchmark joins it) and for the logger's push.
+DataCost dataCost(const DataLogger::Batch& batch)
+{
+    ChannelManager channels;
+    LiveValueDispatcher dispatcher;
+    LiveDataFilter filter(&channels);
+    LiveDataMux mux;
+    LiveDataThrottle throttle;
+    RealtimeChannelData filtered(&channels);
+    RealtimeChannelData shown(&channels);
+    DataLogger logger(&channels);
+    QObject::connect(&dispatcher, &LiveValueDispatcher::liveDataValuesRecieved, &filter, &LiveDataFilter::inputValues);
+    QObject::connect(&filter, &LiveDataFilter::outputValues, &mux, &LiveDataMux::inputValuesPrimary);
+    QObject::connect(&filter, &LiveDataFilter::outputValues, &filtered,
+                     &RealtimeChannelData::realtimeChannelValuesUpdate);
+    QObject::connect(&mux, &LiveDataMux::outputValues, &throttle, &LiveDataThrottle::inputValues);
+    QObject::connect(&mux, &LiveDataMux::outputValues, &shown, &RealtimeChannelData::realtimeChannelValuesUpdate);
+
+    constexpr int Warm = 100;
+    constexpr int Measured = 1000;
+    DataCost cost;
+    qulonglong stamp = 1000;
+    for (int round = 0; round < Warm + Measured; ++round) {
+        const double start = threadCpuSeconds();
+        dispatcher.updateLiveValues(stamp, batch);
+        QMetaObject::invokeMethod(&throttle, "outputTick");
+        const double chained = threadCpuSeconds();
+        logger.logValues(stamp, batch);
+        const double logged = threadCpuSeconds();
+        stamp += 20;
+        if (round >= Warm) {
+            cost.chain += chained - start;
+            cost.logger += logged - chained;
+        }
+    }
+    cost.chain /= Measured;
+    cost.logger /= Measured;
+    return cost;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,12 +288,17 @@ int main(int argc, char** argv)
                                             QStringLiteral("n"), QStringLiteral("2000"));
     const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Frames per second."),
                                         QStringLiteral("f"), QStringLiteral("50"));
-    parser.addOptions({secondsOption, simOption, channelsOption, rateOption});
+    const QCommandLineOption pageSecondsOption(QStringLiteral("page-seconds"),
+                                               QStringLiteral("Time measured on each page."), QStringLiteral("s"),
+                                               QStringLiteral("20"));
+    parser.addOptions({secondsOption, pageSecondsOption, simOption, channelsOption, rateOption});
     parser.addHelpOption();
     parser.process(app);
     const double runSeconds = parser.value(secondsOption).toDouble();
-    if (runSeconds < 20)
-        return fail("--seconds takes 20 or more");
+    const double pageSeconds = parser.value(pageSecondsOption).toDouble();
+    const double rate = parser.value(rateOption).toDouble();
+    if (runSeconds < 0 || pageSeconds < 5 || rate <= 0)
+        return fail("--seconds takes 0 or more, --page-seconds 5 or more, --rate more than 0");
 
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -195,7 +359,50 @@ int main(int argc, char** argv)
         return fail("the telemetry did not connect");
 
     qint64 framesReceived = 0;
-    QObject::connect(&program->telemetry, &TelemetryClient::liveValuesReceived, &app, [&] { ++framesReceived; });
+    DataLogger::Batch lastBatch;
+    QObject::connect(&program->telemetry, &TelemetryClient::liveValuesReceived, &app,
+                     [&](qulonglong, const DataLogger::Batch& values) {
+                         ++framesReceived;
+                         lastBatch = values;
+                     });
+    if (!QTest::qWaitFor([&] { return !lastBatch.isEmpty(); }, 10000))
+        return fail("no values arrived");
+
+    // The pages: one grid of 8 rows by 6 columns of gauges, one logging page
+    // of three plots of eight channels, on the channels the sim sends.
+    QList<quint32> ids;
+    for (const auto& [id, value] : std::as_const(lastBatch))
+        ids.append(id.raw());
+    if (ids.size() < GridGauges)
+        return fail("the sim sends fewer channels than the grid has gauges");
+    makePages(program->config, ids);
+
+    QList<PageCost> costs;
+    for (const QString& page : {QStringLiteral("grid"), QStringLiteral("plots")}) {
+        program->settings.set_windowType0(page);
+        // Pages and their scene graph built, the legends made.
+        QTest::qWait(3000);
+        const qint64 framesBefore = framesReceived;
+        const ThreadTimes before = threadTimes();
+        QTest::qWait(int(pageSeconds * 1000));
+        const ThreadTimes after = threadTimes();
+        const double dataSeconds = double(framesReceived - framesBefore) / rate;
+        if (dataSeconds <= 0)
+            return fail("no frames arrived while a page was measured");
+        PageCost cost{page};
+        for (auto it = after.names.cbegin(); it != after.names.cend(); ++it) {
+            if (it.key() == qint64(getpid()))
+                cost.gui = used(before, after, it.key());
+            else if (it.value().startsWith("QSGRenderThread"))
+                cost.render += used(before, after, it.key());
+        }
+        cost.process = after.process - before.process;
+        cost.gui /= dataSeconds;
+        cost.render /= dataSeconds;
+        cost.process /= dataSeconds;
+        costs.append(cost);
+    }
+    program->settings.set_windowType0(QStringLiteral("grid"));
 
     QList<Sample> samples;
     QElapsedTimer clock;
@@ -229,6 +436,16 @@ int main(int argc, char** argv)
     const QRegularExpressionMatch sentMatch = sentPattern.match(QString::fromUtf8(simOutput));
     const qint64 framesSent = sentMatch.hasMatch() ? sentMatch.captured(1).toLongLong() : -1;
     program.reset();
+
+    // What the data itself costs: the live chain and the logger on the last
+    // received batch, batch after batch, as their benchmarks measure them.
+    const DataCost data = dataCost(lastBatch);
+    std::printf("data: chain %.3f ms, logger %.3f ms per batch of %lld values\n", 1000.0 * data.chain,
+                1000.0 * data.logger, (long long)lastBatch.size());
+    const double dataShare = 100.0 * (data.chain + data.logger) * rate;
+    for (const PageCost& cost : std::as_const(costs))
+        std::printf("page %s: gui %.1f%% render %.1f%% process %.1f%% data %.1f%%\n", qPrintable(cost.page),
+                    100.0 * cost.gui, 100.0 * cost.render, 100.0 * cost.process, dataShare);
 
     const Sample& minute = at(samples, 60);
     std::printf(

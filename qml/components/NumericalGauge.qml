@@ -28,6 +28,11 @@ Rectangle {
     implicitWidth: implicitHeight * 3
     color: _showEdit ? Style.colorLayers[uiLayer + 1] : "transparent"
 
+    function _fitLength() {
+        if (valueFit.text.length !== value.text.length)
+            valueFit.text = value.text
+    }
+
     RealtimeChannelValueModel {
         id: valueModel
         realTimeDataSource: typeof realtimeChannelData !== "undefined" ? realtimeChannelData : null
@@ -81,6 +86,21 @@ Rectangle {
         }
     }
 
+    // The value's fitted size: a text of the same length in this monospaced
+    // font fits the same size, so fitting (several layouts) runs only when
+    // the length or the gauge's size changes, not on every value.
+    KvText {
+        id: valueFit
+        objectName: "gaugeValueFit"
+        anchors.fill: value
+        visible: false
+        font.family: value.font.family
+        font.bold: value.font.bold
+        font.pixelSize: gauge.valueFontSize
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 6
+    }
+
     KvText {
         id: value
         anchors.top: header.bottom
@@ -92,12 +112,12 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         font.family: "Jetbrains Mono"
         font.bold: true
-        font.pixelSize: gauge.valueFontSize
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 6
+        font.pixelSize: valueFit.fontInfo.pixelSize
         text: !valueModel.valid ? "-"
                                 : gauge.showUnits ? valueModel.displayValue + " " + valueModel.units
                                                   : valueModel.displayValue
+        onTextChanged: gauge._fitLength()
+        Component.onCompleted: gauge._fitLength()
     }
 
     KvFontIconButton {

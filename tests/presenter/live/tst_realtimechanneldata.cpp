@@ -281,6 +281,18 @@ private slots:
         QCOMPARE(mapChanged.count(), 0);
         store.realtimeChannelValuesUpdate(0, {});
         QCOMPARE(changed.count(), 2);
+
+        // Repeated values, a value of another type, and a value written
+        // through the map itself (as QML would) then arriving again.
+        store.realtimeChannelValuesUpdate(0, batch({{16777316, 2.0}, {CoolantId, 3.0}}));
+        QCOMPARE(map->value(QStringLiteral("id16777316")), QVariant(2.0));
+        store.realtimeChannelValuesUpdate(0, {{KorvanId(CoolantId), QVariant(3)}});
+        QCOMPARE(map->value(QStringLiteral("id%1").arg(CoolantId)).metaType(), QMetaType::fromType<int>());
+        QVERIFY(map->setProperty("id16777316", 9.0));
+        QCOMPARE(map->value(QStringLiteral("id16777316")), QVariant(9.0));
+        store.realtimeChannelValuesUpdate(0, batch({{16777316, 2.0}}));
+        QCOMPARE(map->value(QStringLiteral("id16777316")), QVariant(2.0));
+        QCOMPARE(changed.count(), 5);
     }
 };
 

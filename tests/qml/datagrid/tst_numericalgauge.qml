@@ -16,6 +16,19 @@ Item {
         NumericalGauge {}
     }
 
+    // The value as the gauge drew it before: fitted on every change.
+    Component {
+        id: fittingText
+        KvText {
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            font.family: "Jetbrains Mono"
+            font.bold: true
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 6
+        }
+    }
+
     Component {
         id: loaderComponent
         ComponentLoader {
@@ -101,9 +114,46 @@ Item {
             const gauge = createTemporaryObject(gaugeComponent, root, {
                 dynamicFontSize: data.dynamic, width: data.width, height: data.height })
             compare(gauge.headerText.font.pixelSize, data.header)
-            compare(gauge.valueText.font.pixelSize, data.value)
             compare(gauge.headerText.fontSizeMode, Text.Fit)
-            compare(gauge.valueText.fontSizeMode, Text.Fit)
+            // The value's size is fitted once per length and gauge size.
+            const fit = findChild(gauge, "gaugeValueFit")
+            compare(fit.font.pixelSize, data.value)
+            compare(fit.fontSizeMode, Text.Fit)
+        }
+
+        // The value drawn as a text fitted on every value would draw it: the
+        // same font size and the same pixels, for short, long and changing
+        // values and after a resize.
+        function test_fitted_value_matches_a_fitting_text_data() {
+            return [
+                { tag: "short", values: [1.5], sizes: [[300, 100]] },
+                { tag: "long", values: [-123456789.125], sizes: [[300, 100]] },
+                { tag: "changing", values: [1.5, 12.25, 12.75, -98765.5, 3], sizes: [[300, 100]] },
+                { tag: "resized", values: [12.25, -98765.5], sizes: [[300, 100], [150, 120], [420, 90]] },
+            ]
+        }
+
+        function test_fitted_value_matches_a_fitting_text(data) {
+            const id = testSetup.channelIds().coolant
+            const gauge = createTemporaryObject(gaugeComponent, root, {
+                channelId: id, dynamicFontSize: true, width: data.sizes[0][0], height: data.sizes[0][1] })
+            const reference = createTemporaryObject(fittingText, root, { y: 350 })
+            for (const size of data.sizes) {
+                gauge.width = size[0]
+                gauge.height = size[1]
+                for (const v of data.values) {
+                    testSetup.feed(id, v)
+                    const shown = gauge.valueText
+                    reference.width = shown.width
+                    reference.height = shown.height
+                    reference.font.pixelSize = gauge.valueFontSize
+                    reference.text = shown.text
+                    compare(shown.fontInfo.pixelSize, reference.fontInfo.pixelSize, shown.text)
+                    const drawn = grabImage(shown)
+                    const expected = grabImage(reference)
+                    verify(drawn.equals(expected), "pixels of " + shown.text + " at " + size)
+                }
+            }
         }
 
         function test_wider_than_high_by_default() {

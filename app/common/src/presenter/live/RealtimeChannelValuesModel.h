@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QQmlPropertyMap>
@@ -24,4 +25,13 @@ public:
 
 public slots:
     void updateChannelValues(qulonglong timestampMonotonic, QList<std::pair<KorvanId, QVariant>> newValues);
+
+private:
+    // Per channel its property in the map and the value last written.
+    struct Slot
+    {
+        int index = -1;
+        QVariant value;
+    };
+    QHash<KorvanId::Raw, Slot> m_slots;
 };
