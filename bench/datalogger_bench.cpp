@@ -336,6 +336,9 @@ void BM_LoadSamples(benchmark::State& state)
     const QString path = dir.filePath("samples.dlf");
     writeFile(500, path, samples);
     DataLogger logger(nullptr);
+    // A first load outside the timing: the figure is that of loading again.
+    if (!logger.loadFromFile(path))
+        state.SkipWithError("load failed");
     for (auto _ : state) {
         if (!logger.loadFromFile(path))
             state.SkipWithError("load failed");
