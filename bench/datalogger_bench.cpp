@@ -13,6 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -34,10 +38,9 @@ DataLogger::Batch makeBatch(int channels, int k)
     return batch;
 }
 
-// A logger holding a full ring of `channels` channels, filled through a file.
-std::unique_ptr<DataLogger> fullLogger(int channels, const QString& path)
+// A data log file of `channels` channels and n samples.
+void writeFile(int channels, const QString& path, int n = DataLogger::RingCapacity)
 {
-    const int n = DataLogger::RingCapacity;
     QList<TimestampMs> times(n);
     for (int k = 0; k < n; ++k)
         times[k] = TimestampMs(k) * 10;
@@ -50,6 +53,12 @@ std::unique_ptr<DataLogger> fullLogger(int channels, const QString& path)
     }
     if (!DataLogFile::write(path, {times, raw, ids, 0, n, n}))
         qFatal("cannot write the benchmark's data log file");
+}
+
+// A logger holding a full ring of `channels` channels, filled through a file.
+std::unique_ptr<DataLogger> fullLogger(int channels, const QString& path)
+{
+    writeFile(channels, path);
     auto logger = std::make_unique<DataLogger>(nullptr);
     if (!logger->loadFromFile(path))
         qFatal("cannot load the benchmark's data log file");
@@ -66,9 +75,21 @@ QString fileBenchFolder()
                                                                  : QString();
 }
 
-std::int64_t fileBytes(int channels)
+std::int64_t fileBytes(int channels, int samples = DataLogger::RingCapacity)
 {
-    return std::int64_t(DataLogger::RingCapacity) * (8 + 4 * std::int64_t(channels));
+    return std::int64_t(samples) * (8 + 4 * std::int64_t(channels));
+}
+
+// Evicts the caches as a frame of the scene does between two batches: a
+// walk over more memory than the last level cache holds.
+void disturbCaches()
+{
+    static std::vector<char> scratch(std::size_t(64) << 20);
+    static char round = 0;
+    ++round;
+    for (std::size_t i = 0; i < scratch.size(); i += 64)
+        scratch[i] = char(scratch[i] + round);
+    benchmark::ClobberMemory();
 }
 
 void BM_LogValues(benchmark::State& state)
@@ -90,6 +111,29 @@ void BM_LogValues(benchmark::State& state)
     state.counters["batches/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LogValues)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The same push with the caches disturbed between batches, as in the
+// program; BM_LogValues of the same size is its warm baseline.
+void BM_LogValuesColdCaches(benchmark::State& state)
+{
+    bench::ensureApplication();
+    const int channels = int(state.range(0));
+    DataLogger logger(nullptr);
+    const DataLogger::Batch batch = makeBatch(channels, 1);
+    int k = 0;
+    for (; k < DataLogger::RingCapacity; ++k)
+        logger.logValues(qulonglong(k) * 10, batch);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        disturbCaches();
+        state.ResumeTiming();
+        logger.logValues(qulonglong(k++) * 10, batch);
+        QCoreApplication::sendPostedEvents(&logger);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogValuesColdCaches)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_GetSeriesInWindowFullRing(benchmark::State& state)
 {
@@ -238,6 +282,70 @@ void BM_LoadFromFile500(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * fileBytes(500));
 }
 BENCHMARK(BM_LoadFromFile500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first load of a process: each iteration forks a child that loads the
+// file once into a new logger and reports the time of the load.
+void BM_FirstLoadFromFile500(benchmark::State& state)
+{
+    bench::ensureApplication();
+    const QString folder = fileBenchFolder();
+    QTemporaryDir dir = folder.isEmpty() ? QTemporaryDir() : QTemporaryDir(folder);
+    const QString path = dir.filePath("first.dlf");
+    writeFile(500, path);
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe failed");
+            break;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            DataLogger logger(nullptr);
+            const auto start = std::chrono::steady_clock::now();
+            const bool ok = logger.loadFromFile(path);
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!ok)
+                seconds = -1;
+            const bool written = write(fds[1], &seconds, sizeof seconds) == ssize_t(sizeof seconds);
+            _exit(written ? 0 : 1);
+        }
+        close(fds[1]);
+        double seconds = -1;
+        const bool read = child > 0 && ::read(fds[0], &seconds, sizeof seconds) == ssize_t(sizeof seconds);
+        close(fds[0]);
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+        if (!read || seconds < 0) {
+            state.SkipWithError("first load failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(500));
+}
+BENCHMARK(BM_FirstLoadFromFile500)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Repeated loads of 500 channels of range(0) samples: linear in samples.
+void BM_LoadSamples(benchmark::State& state)
+{
+    bench::ensureApplication();
+    const int samples = int(state.range(0));
+    const QString folder = fileBenchFolder();
+    QTemporaryDir dir = folder.isEmpty() ? QTemporaryDir() : QTemporaryDir(folder);
+    const QString path = dir.filePath("samples.dlf");
+    writeFile(500, path, samples);
+    DataLogger logger(nullptr);
+    // A first load outside the timing: the figure is that of loading again.
+    if (!logger.loadFromFile(path))
+        state.SkipWithError("load failed");
+    for (auto _ : state) {
+        if (!logger.loadFromFile(path))
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes(500, samples));
+}
+BENCHMARK(BM_LoadSamples)->Arg(15000)->Arg(30000)->Arg(60000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Baseline for save and load: memcpy of the same number of bytes.
 void BM_MemcpyFileBytes500(benchmark::State& state)

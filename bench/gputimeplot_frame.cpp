@@ -3,8 +3,10 @@
 // (QRhi's null backend, which copies like a host-visible buffer), against
 // memcpy of the vertex bytes of the whole strip. Paused over a full ring:
 // an unchanged frame, and one whose window moves every frame (reduced to
-// the plot's 1000 pixel columns). Live over a 10 s window that moves with
-// the logger clock every frame.
+// the plot's 1000 pixel columns). Panned over 6 000 and 60 000 samples,
+// against memcpy of the bytes such a frame uploads. Live over 10 s and 60 s
+// windows that follow one new sample per channel every frame, against
+// memcpy of the new samples' vertex bytes.
 
 #include "AllocationCounter.h"
 #include "BenchApplication.h"
@@ -44,6 +46,7 @@ struct PlotData
             logger.logValues(qulonglong(k * kStepMs), batch);
         }
         QCoreApplication::processEvents();
+        nextK = DataLogger::RingCapacity;
         if (paused)
             presenter.set_paused(true);
         fullWindow();
@@ -70,31 +73,44 @@ struct PlotData
         return in;
     }
 
-    void fullWindow()
+    // Paused: the first `samples` samples of the ring (all of them when 0);
+    // live: the last windowMs.
+    void fullWindow(int samples = 0, double windowMs = 10000.0)
     {
+        panSamples = samples;
         if (presenter.paused()) {
-            presenter.setWindow(logger.oldestRecordedData(), logger.newestRecordedData());
+            presenter.setWindow(logger.oldestRecordedData(), samples > 0 ? logger.oldestRecordedData()
+                                                                               + TimestampMs(samples - 1) * kStepMs
+                                                                         : logger.newestRecordedData());
         } else {
-            clockMs = 0;
+            presenter.set_defaultRealTimeWindowMs(windowMs);
             presenter.unpinWindow();
         }
     }
 
-    // Moves the window a little, as the next frame sees it: paused by a
-    // pan of 10 ms there and back, live by the logger clock running on.
+    // Moves the window as the next frame sees it: paused by a pan of 10 ms
+    // there and back, live by one new sample of every channel.
     void moveWindow()
     {
         if (presenter.paused()) {
             const TimestampMs shift = (++frames % 2) * kStepMs;
-            presenter.setWindow(logger.oldestRecordedData() + shift, logger.newestRecordedData() - kStepMs + shift);
+            const TimestampMs first = logger.oldestRecordedData() + shift;
+            presenter.setWindow(first, panSamples > 0 ? first + TimestampMs(panSamples - 1) * kStepMs
+                                                      : logger.newestRecordedData() - kStepMs + shift);
         } else {
-            clockMs = (clockMs + 1) % 16;
+            DataLogger::Batch batch;
+            for (int c = 0; c < kChannels; ++c)
+                batch.append({KorvanId(KorvanId::Raw(1000 + c)), QVariant(std::sin(0.001 * nextK + c) * 100.0)});
+            logger.logValues(qulonglong(nextK++ * kStepMs), batch);
+            QCoreApplication::sendPostedEvents(&logger);
             presenter.unpinWindow();
         }
     }
 
     qint64 clockMs = 0;
     qint64 frames = 0;
+    qint64 nextK = 0;
+    int panSamples = 0;
     DataLogger logger{nullptr};
     DataLoggerPresenter presenter{&logger, nullptr};
 };
@@ -144,11 +160,12 @@ private:
     bool m_stale = true;
 };
 
-template <bool Paused, bool Moving>
+// Window: paused, the samples in it (0: all); live, its seconds.
+template <bool Paused, bool Moving, int Window>
 void BM_TimePlotFrame(benchmark::State& state)
 {
     PlotData& data = PlotData::instance<Paused>();
-    data.fullWindow();
+    data.fullWindow(Paused ? Window : 0, Paused ? 10000.0 : 1000.0 * Window);
     const TimePlotInputs inputs = PlotData::inputs();
     TimePlotFrame frame;
     NullUpload gpu;
@@ -178,6 +195,49 @@ void BM_TimePlotFrame(benchmark::State& state)
     data.fullWindow();
 }
 
+// memcpy of the vertex bytes a panned frame over Samples samples uploads.
+template <int Samples>
+void BM_TimePlotPannedUploadBaseline(benchmark::State& state)
+{
+    PlotData& data = PlotData::instance<true>();
+    data.fullWindow(Samples);
+    const TimePlotInputs inputs = PlotData::inputs();
+    TimePlotFrame frame;
+    frame.synchronize(inputs, &data.presenter);
+    frame.markUploaded();
+    data.moveWindow();
+    frame.synchronize(inputs, &data.presenter);
+    std::vector<timeplot::Vertex> source;
+    for (const TimePlotFrame::Piece& piece : frame.pieces()) {
+        if (piece.changed)
+            source.insert(source.end(), piece.vertices.begin(), piece.vertices.end());
+    }
+    std::vector<timeplot::Vertex> target(source.size());
+    const std::size_t bytes = source.size() * sizeof(timeplot::Vertex);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["vertices"] = double(source.size());
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(bytes));
+    data.fullWindow();
+}
+
+// memcpy of the vertex bytes of one live frame's new samples: one per channel.
+void BM_TimePlotLiveNewBytes(benchmark::State& state)
+{
+    const std::vector<timeplot::Vertex> source(kChannels, timeplot::Vertex{1.0f, 2.0f, 3u});
+    std::vector<timeplot::Vertex> target(source.size());
+    const std::size_t bytes = source.size() * sizeof(timeplot::Vertex);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(bytes));
+}
+
 // memcpy of the vertex bytes of the whole strip: every sample of the window
 // as one vertex, as a frame that reduces nothing would upload.
 template <bool Paused>
@@ -202,7 +262,13 @@ void BM_TimePlotFrameMemcpyBaseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TimePlotFrameMemcpyBaseline<true>)->Name("TimePlot/PausedFullRing/memcpy")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TimePlotFrame<true, false>)->Name("TimePlot/PausedFullRing/frame")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TimePlotFrame<true, true>)->Name("TimePlot/PausedFullRing/panned")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotFrame<true, false, 0>)->Name("TimePlot/PausedFullRing/frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotFrame<true, true, 0>)->Name("TimePlot/PausedFullRing/panned")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotPannedUploadBaseline<6000>)->Name("TimePlot/Panned6k/memcpy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotFrame<true, true, 6000>)->Name("TimePlot/Panned6k/frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotPannedUploadBaseline<60000>)->Name("TimePlot/Panned60k/memcpy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotFrame<true, true, 60000>)->Name("TimePlot/Panned60k/frame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TimePlotFrameMemcpyBaseline<false>)->Name("TimePlot/Live10s/memcpy")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TimePlotFrame<false, true>)->Name("TimePlot/Live10s/frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotLiveNewBytes)->Name("TimePlot/Live10s/newbytes")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotFrame<false, true, 10>)->Name("TimePlot/Live10s/frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimePlotFrame<false, true, 60>)->Name("TimePlot/Live60s/frame")->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <capnp/any.h>
 #include <capnp/message.h>
@@ -24,6 +25,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,22 +42,127 @@ constexpr size_t IoBufferBytes = size_t(1) << 20;
 // an array of the element type.
 constexpr bool NativeLayout = std::endian::native == std::endian::little;
 
+// Memory for messages, its fresh pages zero. Large blocks are mapped apart
+// in whole huge pages, so that writing them faults in few pages.
+class Block
+{
+public:
+    Block() = default;
+    explicit Block(size_t bytes)
+    {
+        if (bytes < HugePage) {
+            m_address = std::calloc(bytes, 1);
+            if (m_address == nullptr)
+                KJ_FAIL_SYSCALL("calloc", ENOMEM, bytes);
+            m_bytes = bytes;
+            return;
+        }
+        // Mapped one huge page larger, then trimmed to whole huge pages.
+        const size_t length = (bytes + HugePage - 1) / HugePage * HugePage;
+        void* raw = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            KJ_FAIL_SYSCALL("mmap", errno, bytes);
+        auto* base = static_cast<char*>(raw);
+        auto* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1));
+        if (start > base)
+            munmap(base, size_t(start - base));
+        if (const size_t tail = size_t(base + length + HugePage - (start + length)); tail > 0)
+            munmap(start + length, tail);
+        // A hint: without it the pages come one by one. Untouched pages of a
+        // block larger than its use stay unused.
+        madvise(start, length, MADV_HUGEPAGE);
+        m_address = start;
+        m_bytes = length;
+        m_mapped = true;
+    }
+    Block(Block&& other) noexcept
+        : m_address(std::exchange(other.m_address, nullptr)), m_bytes(std::exchange(other.m_bytes, 0)),
+          m_mapped(other.m_mapped)
+    {}
+    Block& operator=(Block&& other) noexcept
+    {
+        std::swap(m_address, other.m_address);
+        std::swap(m_bytes, other.m_bytes);
+        std::swap(m_mapped, other.m_mapped);
+        return *this;
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block()
+    {
+        if (m_address == nullptr)
+            return;
+        if (m_mapped)
+            munmap(m_address, m_bytes);
+        else
+            std::free(m_address);
+    }
+
+    [[nodiscard]] capnp::word* words() const { return static_cast<capnp::word*>(m_address); }
+    [[nodiscard]] size_t bytes() const { return m_bytes; }
+
+private:
+    static constexpr size_t HugePage = size_t(2) << 20;
+
+    void* m_address = nullptr;
+    size_t m_bytes = 0;
+    bool m_mapped = false;
+};
+
+// Blocks kept from one use to the next, so that saving and loading again
+// write into memory already faulted in; a use takes them, and another use
+// at the same time makes its own.
+class BlockCache
+{
+public:
+    std::vector<Block> take()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_blocks, {});
+    }
+    void keep(std::vector<Block> blocks)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_blocks = std::move(blocks);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Block> m_blocks;
+};
+
+BlockCache& builderBlocks()
+{
+    static BlockCache cache;
+    return cache;
+}
+
+BlockCache& readerBlocks()
+{
+    static BlockCache cache;
+    return cache;
+}
+
 // Segments of the sizes MallocMessageBuilder(FirstSegmentWords,
 // GROW_HEURISTICALLY) gives, which decide where each list lies and so the
-// file's bytes. Large ones are mapped apart in huge pages, so that writing
-// the lists faults in few pages.
+// file's bytes. The memory comes from the last builder's segments where they
+// fit; the words it used are zeroed again when it is done.
 class SegmentBuilder final : public capnp::MessageBuilder
 {
 public:
-    SegmentBuilder() = default;
+    SegmentBuilder() : m_spare(builderBlocks().take()) {}
     SegmentBuilder(const SegmentBuilder&) = delete;
     SegmentBuilder& operator=(const SegmentBuilder&) = delete;
     ~SegmentBuilder() override
     {
-        for (const Mapping& m : m_mappings)
-            munmap(m.address, m.bytes);
-        for (void* p : m_small)
-            std::free(p);
+        const auto segments = getSegmentsForOutput();
+        for (Block& block : m_blocks) {
+            for (const auto segment : segments) {
+                if (segment.begin() == block.words())
+                    std::memset(block.words(), 0, segment.size() * sizeof(capnp::word));
+            }
+        }
+        builderBlocks().keep(std::move(m_blocks));
     }
 
     kj::ArrayPtr<capnp::word> allocateSegment(uint minimumSize) override
@@ -68,49 +176,23 @@ public:
         else
             m_nextSize = size <= MaxWords - m_nextSize ? m_nextSize + size : MaxWords;
         m_first = false;
-        return kj::arrayPtr(static_cast<capnp::word*>(zeroed(size_t(size) * sizeof(capnp::word))), size);
+        const size_t bytes = size_t(size) * sizeof(capnp::word);
+        const auto fits = std::find_if(m_spare.begin(), m_spare.end(),
+                                       [bytes](const Block& b) { return b.bytes() >= bytes; });
+        if (fits != m_spare.end()) {
+            m_blocks.push_back(std::move(*fits));
+            m_spare.erase(fits);
+        } else {
+            m_blocks.emplace_back(bytes);
+        }
+        return kj::arrayPtr(m_blocks.back().words(), size);
     }
 
 private:
-    static constexpr size_t HugePage = size_t(2) << 20;
-
-    struct Mapping
-    {
-        void* address;
-        size_t bytes;
-    };
-
-    void* zeroed(size_t bytes)
-    {
-        if (bytes < HugePage) {
-            void* p = std::calloc(bytes, 1);
-            if (p == nullptr)
-                KJ_FAIL_SYSCALL("calloc", ENOMEM, bytes);
-            m_small.push_back(p);
-            return p;
-        }
-        // Mapped one huge page larger, then trimmed to whole huge pages.
-        const size_t length = (bytes + HugePage - 1) / HugePage * HugePage;
-        void* raw = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
-            KJ_FAIL_SYSCALL("mmap", errno, bytes);
-        auto* base = static_cast<char*>(raw);
-        auto* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1));
-        if (start > base)
-            munmap(base, size_t(start - base));
-        if (const size_t tail = size_t(base + length + HugePage - (start + length)); tail > 0)
-            munmap(start + length, tail);
-        m_mappings.push_back({start, length});
-        // A hint: without it the pages come one by one. The last segment is
-        // often much larger than its lists; its untouched pages stay unused.
-        madvise(start, length, MADV_HUGEPAGE);
-        return start;
-    }
-
     uint m_nextSize = FirstSegmentWords;
     bool m_first = true;
-    std::vector<Mapping> m_mappings;
-    std::vector<void*> m_small;
+    std::vector<Block> m_spare;
+    std::vector<Block> m_blocks;
 };
 
 // The element memory of a freshly initialised list.
@@ -229,6 +311,13 @@ bool DataLogFile::read(const QString& path, int maxChannels, const std::function
     options.traversalLimitInWords = TraversalLimitWords;
     options.nestingLimit = NestingLimit;
     const auto buffer = std::make_unique_for_overwrite<kj::byte[]>(IoBufferBytes);
+    // The message unpacks into the last load's memory, or into a new block
+    // of twice the file's size, which packing rarely shrinks by more; the
+    // reader allocates its own for a larger message.
+    std::vector<Block> scratch = readerBlocks().take();
+    const size_t expectedBytes = std::min(size_t(std::max<qint64>(file.size(), 0)) * 2 + 8192,
+                                          size_t(TraversalLimitWords) * sizeof(capnp::word));
+    const auto keep = qScopeGuard([&scratch] { readerBlocks().keep(std::move(scratch)); });
     View view;
     std::vector<TimestampMs> timeStore;
     std::vector<std::vector<float>> valueStores;
@@ -236,9 +325,14 @@ bool DataLogFile::read(const QString& path, int maxChannels, const std::function
     // covers construction, every read and destruction. Every segment is read
     // and every list checked before use sees any of it.
     try {
+        if (scratch.empty() || scratch.front().bytes() < expectedBytes) {
+            scratch.clear();
+            scratch.emplace_back(expectedBytes);
+        }
         kj::FdInputStream in(file.handle());
         kj::BufferedInputStreamWrapper buffered(in, kj::arrayPtr(buffer.get(), IoBufferBytes));
-        capnp::PackedMessageReader reader(buffered, options);
+        capnp::PackedMessageReader reader(
+            buffered, options, kj::arrayPtr(scratch.front().words(), scratch.front().bytes() / sizeof(capnp::word)));
         // The reader fetches segments past the first when asked (or in its
         // destructor); it refuses messages of MaxSegments or more.
         for (uint s = 1; s < MaxSegments; ++s)

@@ -1027,10 +1027,11 @@ void DataLogger::install(const TimestampMs* times, int n, const QList<quint32>& 
             m_channelAllocations.append(id);
         }
         m_channelLimitWarned = false;
-        m_ring.load(times, n, int(ids.size()), [&](int c, float* rawOut, float* filtered) {
-            std::copy(raw.at(c), raw.at(c) + n, rawOut);
-            return filterLocked(c, times, rawOut, filtered, n);
-        });
+        m_ring.load(
+            times, n, int(ids.size()), [&](int c) { return raw.at(c); },
+            [&](int c, const TimestampMs* ringTimes, const float* ringRaw, float* filtered) {
+                return filterLocked(c, ringTimes, ringRaw, filtered, n);
+            });
         bumpGeneration();
         KV_CHECK(m_ring.channelCount() == m_channelAllocations.size());
 

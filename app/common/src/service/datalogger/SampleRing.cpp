@@ -76,20 +76,15 @@ void SampleRing::setCapacity(int capacity)
 
 void SampleRing::resizeForLoad(int n, int channels)
 {
-    // An array is kept when it is neither too short nor much too long, so
-    // loading a file again writes into the memory of the last load.
-    const auto resize = [n](QList<float>& values) {
-        if (values.capacity() < n || values.capacity() / 2 > n)
-            values = QList<float>(n);
-        else
-            values.resize(n);
-    };
-    m_timestamps.resize(n);
+    // Times and raw values are assigned by load; the filtered arrays are
+    // written over by the filter.
     m_dataRaw.resize(channels);
     m_data.resize(channels);
     for (int c = 0; c < channels; ++c) {
-        resize(m_dataRaw[c]);
-        resize(m_data[c]);
+        if (keepsForLoad(m_data[c], n))
+            m_data[c].resize(n);
+        else
+            m_data[c] = QList<float>(n);
     }
     m_lastValues = QList<double>(channels, std::numeric_limits<double>::quiet_NaN());
     m_valueRanges = QList<std::optional<ValueRange>>(channels);

@@ -42,20 +42,23 @@ public:
     // Only while empty: the next samples go into a ring of this size.
     void setCapacity(int capacity);
     // Replaces everything by n samples (n > 0), oldest first, with times
-    // from times[0 .. n - 1]; fill(c, raw, filtered) writes both arrays of
-    // channel c, n floats each, and returns the smallest and largest finite
-    // raw value ({inf, -inf} when there is none), which become its range. No
-    // channel has a latest value. The arrays' memory is used again where it
-    // fits.
-    template <typename Fill>
-    void load(const TimestampMs* times, int n, int channels, Fill&& fill)
+    // from times[0 .. n - 1] and the raw values of channel c from
+    // raw(c)[0 .. n - 1]; filter(c, times, raw, filtered) writes the n
+    // filtered values of channel c and returns the smallest and largest
+    // finite raw value ({inf, -inf} when there is none), which become its
+    // range. No channel has a latest value. The arrays' memory is used again
+    // where it fits; new arrays are copied into, not cleared first.
+    template <typename Raw, typename Filter>
+    void load(const TimestampMs* times, int n, int channels, Raw&& raw, Filter&& filter)
     {
         KV_CHECK(n > 0 && channels >= 0);
         resizeForLoad(n, channels);
-        std::copy(times, times + n, m_timestamps.data());
+        assignLoaded(m_timestamps, times, n);
         m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
-        for (int c = 0; c < channels; ++c)
-            setLoadedRange(c, fill(c, m_dataRaw[c].data(), m_data[c].data()));
+        for (int c = 0; c < channels; ++c) {
+            assignLoaded(m_dataRaw[c], static_cast<const float*>(raw(c)), n);
+            setLoadedRange(c, filter(c, m_timestamps.constData(), m_dataRaw.at(c).constData(), m_data[c].data()));
+        }
         checkRing();
     }
     // For a loaded ring: refill(c, times, raw, filtered) writes the filtered
@@ -186,6 +189,23 @@ private:
         m_givenIn[channel] = m_sampleNumber;
     }
     void resizeForLoad(int n, int channels);
+    // An array is kept when it is neither too short nor much too long, so
+    // loading a file again writes into the memory of the last load.
+    template <typename T>
+    [[nodiscard]] static bool keepsForLoad(const QList<T>& values, int n)
+    {
+        return values.capacity() >= n && values.capacity() / 2 <= n;
+    }
+    template <typename T>
+    static void assignLoaded(QList<T>& values, const T* from, int n)
+    {
+        if (keepsForLoad(values, n)) {
+            values.resize(n);
+            std::copy(from, from + n, values.data());
+        } else {
+            values = QList<T>(from, from + n);
+        }
+    }
     void setLoadedRange(int channel, std::pair<float, float> extremes)
     {
         if (extremes.first <= extremes.second)
