@@ -24,12 +24,10 @@
 #include "presenter/shell/HelpPresenter.h"
 #include "presenter/shell/ToastManager.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
-#include "presenter/datalogger/DataLoggerRules.h"
 #include "presenter/datalogger/StaticPlotPresenter.h"
 #include "service/channels/ChannelProperties.h"
 #include "view/gpuplot/GpuTimePlot.h"
 #include "view/gpuplot/PlotListTypes.h"
-#include "view/highlighter/HighlighterWrapper.h"
 #include "view/plotxyview/PlotConfig.h"
 #include "view/plotxyview/PlotXYView.h"
 #include "view/surfaceplot/TableSurfacePlot.h"
@@ -87,11 +85,4 @@ void registerQmlTypes()
     qmlRegisterType<ConfigTableModel>(kUri, 1, 0, "ConfigTableModel");
     qmlRegisterType<ConfigVariantListModel>(kUri, 1, 0, "ConfigVariantListModel");
     qmlRegisterUncreatableType<ConfigurationPresenter>(kUri, 1, 0, "ConfigurationPresenter", kCannotCreate);
-    // The maths view's expression highlighter, outside the table.
-    qmlRegisterType<HighlighterWrapper>(kUri, 1, 0, "ExprHighlighter");
-    qmlRegisterSingletonType<DataLoggerRules>(kUri, 1, 0, "DataLoggerRules", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        DataLoggerRules& rules = DataLoggerRules::instance();
-        QJSEngine::setObjectOwnership(&rules, QJSEngine::CppOwnership);
-        return &rules;
-    });
 }

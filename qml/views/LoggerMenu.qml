@@ -21,7 +21,7 @@ KvMenu {
     function setDefaultWindow(text) {
         const trimmed = String(text).trim()
         const ms = trimmed.length > 0 ? Number(trimmed) : NaN
-        if (!DataLoggerRules.isValidRealTimeWindowMs(ms))
+        if (!dataLoggerPresenter.isValidRealTimeWindowMs(ms))
             return false
         dataLoggerPresenter.defaultRealTimeWindowMs = ms
         return true

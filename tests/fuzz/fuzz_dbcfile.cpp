@@ -55,7 +55,7 @@ void checkMessages(const api::CanTxMessageGroup& group)
         check(message.canid() >= 0);
         for (const api::SignalConfig& signal : message.signalconfigs()) {
             check(signal.length() >= 1 && signal.length() <= DbcFile::kMaxSignalLength);
-            check(signal.bitstart() >= 0 && signal.bitstart() < message.length() * 8);
+            check(signal.bitstart() >= 0 && signal.bitstart() < DbcFile::kMaxFrameBits);
             check(std::isfinite(signal.factor()) && signal.factor() != 0 && std::isfinite(signal.offset()));
             check(signal.dbcsignalname().empty() == (signal.channelid() != 0));
         }

@@ -229,14 +229,16 @@ private slots:
                                        "ConfigModel",
                                        "ConfigTableModel",
                                        "ConfigVariantListModel",
-                                       "ConfigurationPresenter",
-                                       "ExprHighlighter"};
+                                       "ConfigurationPresenter"};
         int previous = -1;
         for (const char* name : table) {
             const int id = qmlTypeId("Korvan", 1, 0, name);
             QVERIFY2(id > previous, name);
             previous = id;
         }
+        // Nothing beyond the table.
+        for (const char* name : {"ExprHighlighter", "DataLoggerRules"})
+            QVERIFY2(qmlTypeId("Korvan", 1, 0, name) < 0, name);
     }
 
     void uncreatableTypes_data()
@@ -269,9 +271,8 @@ private slots:
     void creatableModels_data()
     {
         QTest::addColumn<QString>("type");
-        for (const char* name :
-             {"ConfigTableAxisModel", "ConfigChannelListModel", "ConfigEnumListModel", "ConfigFieldListModel",
-              "ConfigTableModel", "ConfigVariantListModel", "ExprHighlighter"})
+        for (const char* name : {"ConfigTableAxisModel", "ConfigChannelListModel", "ConfigEnumListModel",
+                                 "ConfigFieldListModel", "ConfigTableModel", "ConfigVariantListModel"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 

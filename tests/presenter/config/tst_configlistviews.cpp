@@ -284,6 +284,8 @@ private slots:
         model.set_root(root());
         model.set_path(kHeaders);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        // Rebinding to a field that is still there leaves validity alone.
+        QSignalSpy valid(&model, &ConfigFieldListModel::validChanged);
         // A change of the whole table above the list rebinds it.
         modify(Cmd::TableResize, QStringLiteral("tableChannels[0].table"), QSize(6, 2));
         QCOMPARE(reset.count(), 1);
@@ -292,6 +294,8 @@ private slots:
         m_presenter->setBinaryConfiguration(
             fromText<cfgtest::DeviceConfig>(QStringLiteral("tableChannels { table { columnHeaders: [8] } }")));
         QCOMPARE(reset.count(), 2);
+        QCOMPARE(valid.count(), 0);
+        QVERIFY(model.valid());
         QCOMPARE(model.data(model.index(0), Qt::DisplayRole), QVariant(8.0));
         // A sibling or unrelated change does nothing.
         modify(Cmd::Edit, QStringLiteral("tableChannels[0].name"), QStringLiteral("n"));
@@ -309,10 +313,14 @@ private slots:
         QVERIFY(!model.valid());
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(reset.count(), 0);
+        QSignalSpy valid(&model, &ConfigFieldListModel::validChanged);
         model.set_path(kHeaders);
         QCOMPARE(model.rowCount(), 4);
         m_presenter->close();
         QVERIFY(!model.valid());
+        QCOMPARE(valid.count(), 2);
+        QCOMPARE(valid.at(0).at(0).toBool(), true);
+        QCOMPARE(valid.at(1).at(0).toBool(), false);
         QCOMPARE(model.rowCount(), 0);
     }
 

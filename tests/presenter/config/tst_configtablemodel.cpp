@@ -116,16 +116,17 @@ private slots:
         QCOMPARE(model.columnCount(), 0);
     }
 
-    // Counts from the document are kept within the table's limits, so a bad
-    // file never asks a view for millions of cells or a negative count.
+    // Counts from the document are kept within the memory limit, so a bad
+    // file never asks a view for millions of cells or a negative count; the
+    // table's own maxima hide nothing it holds.
     void countsWithinLimits_data()
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("columns");
         QTest::newRow("uint32 above int") << "rowCount: 4000000000 columnCount: 2147483648" << 1024 << 1024;
-        QTest::newRow("the table's maxima")
-            << "rowCount: 20 columnCount: 30 maxRowCount: 8 maxColumnCount: 9" << 8 << 9;
+        QTest::newRow("above the table's maxima")
+            << "rowCount: 20 columnCount: 30 maxRowCount: 8 maxColumnCount: 9" << 20 << 30;
         QTest::newRow("maxima above the cap") << "rowCount: 5000 columnCount: 2 maxRowCount: 3000" << 1024 << 2;
         QTest::newRow("within") << "rowCount: 3 columnCount: 2 maxRowCount: 8" << 3 << 2;
     }
@@ -304,6 +305,62 @@ private slots:
         QTEST(horizontal, "horizontalHeaders");
         QTEST(vertical, "verticalHeaders");
         QCOMPARE(model.rowChannelId(), int(m_presenter->read(kTable + QStringLiteral(".rowChannelId")).toUInt()));
+    }
+
+    // Counts, maxima and whole tables change under both models; the testers
+    // check every signal against the counts the views saw.
+    void countChangesKeepViewsInStep()
+    {
+        m_presenter->setBinaryConfiguration(fromText<cfgtest::DeviceConfig>(
+            QStringLiteral("tableChannels { table { rowCount: 10 columnCount: 3 maxRowCount: 8 maxColumnCount: 8"
+                           "  columnHeaders: [1, 2, 3] rows { columns: [1, 2, 3] } rows { columns: [4, 5, 6] } } }"
+                           " tableChannels { table { rowCount: 2 columnCount: 6 columnHeaders: [1, 2, 3, 4, 5, 6]"
+                           "  rows { columns: [1, 2, 3, 4, 5, 6] } rows { columns: [6, 5, 4, 3, 2, 1] } } }")));
+        ConfigTableModel model;
+        ConfigTableAxisModel axis;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester axisTester(&axis, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (ConfigTableModel* m : {&model, static_cast<ConfigTableModel*>(&axis)}) {
+            m->set_root(root());
+            m->set_path(kTable);
+        }
+        QCOMPARE(model.rowCount(), 10);
+        QCOMPARE(axis.columnCount(), 3);
+        TableSpies spies(&model);
+        QSignalSpy axisReset(&axis, &QAbstractItemModel::modelReset);
+
+        // A maximum below the count is an editing limit: the rows stay.
+        modify(Cmd::Edit, kTable + QStringLiteral(".maxRowCount"), 2);
+        modify(Cmd::Edit, kTable + QStringLiteral(".maxColumnCount"), 1);
+        QCOMPARE(model.rowCount(), 10);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(axis.columnCount(), 3);
+        QCOMPARE(spies.reset.count(), 0);
+
+        modify(Cmd::Edit, kTable + QStringLiteral(".rowCount"), 4);
+        QCOMPARE(model.rowCount(), 4);
+        modify(Cmd::Edit, kTable + QStringLiteral(".columnCount"), 5);
+        QCOMPARE(model.columnCount(), 5);
+        QCOMPARE(axis.columnCount(), 5);
+        QCOMPARE(spies.reset.count(), 2);
+        QCOMPARE(axisReset.count(), 2); // a size change of the table resets both
+        modify(Cmd::Edit, kTable + QStringLiteral(".rows[1].columns[2]"), 9.0);
+        QCOMPARE(spies.data.last().at(1).toModelIndex(), model.index(3, 4));
+
+        // A whole table pasted over this one.
+        modify(Cmd::RecursizeOverwrite, QStringLiteral("tableChannels[1].table"), kTable);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.columnCount(), 6);
+        QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole), QVariant(6.0));
+        QCOMPARE(axis.columnCount(), 6);
+        QCOMPARE(axis.data(axis.index(0, 5), Qt::DisplayRole), QVariant(6.0));
+
+        QVERIFY(axis.set_axis(ConfigTableAxisModel::AxisY));
+        QCOMPARE(axis.columnCount(), 2);
+        modify(Cmd::TableResize, kTable, QSize(2, 3));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(axis.columnCount(), 3);
     }
 
     void changesThatLeaveTheTable()

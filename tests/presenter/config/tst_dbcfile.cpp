@@ -416,6 +416,63 @@ private slots:
         QCOMPARE(QString::fromUtf8(readAll(second)), QString::fromUtf8(readAll(first)));
     }
 
+    // Signals are read whatever their message's length: a message of length
+    // 0 ("signals without a message") or shorter than its signals keeps them.
+    void shortFramesKeepTheirSignals()
+    {
+        const auto original = fromText<api::CanTxMessageGroup>(
+            "name: 'short' configs { canId: 1 name: 'NoFrame' triggerType: Periodic50Hz"
+            "  signalConfigs { dbcSignalName: 'A' bitStart: 0 length: 8 factor: 1 }"
+            "  signalConfigs { dbcSignalName: 'B' bitStart: 8 length: 16 endianness: BigEndian isSigned: true"
+            "   factor: 2 offset: 5 }"
+            "  signalConfigs { dbcSignalName: 'C' bitStart: 500 length: 12 factor: 1 } }"
+            " configs { canId: 2 name: 'Two' length: 2 triggerType: Periodic50Hz"
+            "  signalConfigs { dbcSignalName: 'D' bitStart: 40 length: 8 factor: 1 } }");
+        const QString path = m_dir.filePath(QStringLiteral("short.dbc"));
+        QVERIFY(DbcFile::exportTxGroup(*original, QUrl::fromLocalFile(path).toString(), nullptr));
+        QTest::ignoreMessage(QtInfoMsg, "Added TX config: \"NoFrame\" Length: 0");
+        QTest::ignoreMessage(QtInfoMsg, "Added TX config: \"Two\" Length: 2");
+        const auto tx = DbcFile::importTxGroup(path, nullptr, {});
+        QVERIFY(tx);
+        QCOMPARE(cfgtestsupport::difference(*tx, *original), QString());
+        const auto rx = DbcFile::importRxGroup(path, nullptr, {});
+        QVERIFY(rx);
+        QCOMPARE(rx->configs(0).signalconfigs_size(), 3);
+        QCOMPARE(rx->configs(1).signalconfigs(0).bitstart(), 40);
+    }
+
+    // What the import reads of each fixture survives its export and import.
+    void fixturesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir corpus(QStringLiteral(VIRELOOP_DBC_CORPUS));
+        const QStringList files = corpus.entryList({QStringLiteral("*.dbc")}, QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        for (const QString& file : files)
+            QTest::newRow(qPrintable(file)) << corpus.filePath(file);
+    }
+
+    void fixturesRoundTrip()
+    {
+        QFETCH(QString, file);
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        const QString out = m_dir.filePath(QStringLiteral("fixture.dbc"));
+        const auto rx = DbcFile::importRxGroup(file, m_catalogue.get(), QStringLiteral("g"));
+        const auto tx = DbcFile::importTxGroup(file, m_catalogue.get(), QStringLiteral("g"));
+        std::shared_ptr<api::CanRxMessageGroup> rxAgain;
+        std::shared_ptr<api::CanTxMessageGroup> txAgain;
+        if (rx && DbcFile::exportRxGroup(*rx, QUrl::fromLocalFile(out).toString(), m_catalogue.get()))
+            rxAgain = DbcFile::importRxGroup(out, m_catalogue.get(), QStringLiteral("g"));
+        if (tx && DbcFile::exportTxGroup(*tx, QUrl::fromLocalFile(out).toString(), m_catalogue.get()))
+            txAgain = DbcFile::importTxGroup(out, m_catalogue.get(), QStringLiteral("g"));
+        qInstallMessageHandler(previous);
+        QVERIFY(rx && tx);
+        QVERIFY(rxAgain && txAgain);
+        QCOMPARE(cfgtestsupport::difference(*rxAgain, *rx), QString());
+        QCOMPARE(cfgtestsupport::difference(*txAgain, *tx), QString());
+    }
+
     void importFileOfAnotherTool()
     {
         // Windows-1252 text with CRLF ends, comments, attributes and value tables.
@@ -472,11 +529,11 @@ private slots:
         QTest::newRow("huge length") << QByteArray("SG_ a : 0|99999999999@1+ (1,0) [0|1] \"\" X")
                                      << "signal length 99999999999 out of range" << 2;
         QTest::newRow("start bit past the frame")
-            << QByteArray("SG_ a : 64|1@1+ (1,0) [0|1] \"\" X") << "start bit 64 outside the frame" << 2;
+            << QByteArray("SG_ a : 512|1@1+ (1,0) [0|1] \"\" X") << "start bit 512 outside the frame" << 2;
         QTest::newRow("Intel signal runs past")
-            << QByteArray("SG_ a : 60|8@1+ (1,0) [0|1] \"\" X") << "signal runs past the frame" << 2;
+            << QByteArray("SG_ a : 508|8@1+ (1,0) [0|1] \"\" X") << "signal runs past the frame" << 2;
         QTest::newRow("Motorola signal runs past")
-            << QByteArray("SG_ a : 56|2@0+ (1,0) [0|1] \"\" X") << "signal runs past the frame" << 2;
+            << QByteArray("SG_ a : 504|2@0+ (1,0) [0|1] \"\" X") << "signal runs past the frame" << 2;
         QTest::newRow("factor nan") << QByteArray("SG_ a : 0|8@1+ (nan,0) [0|1] \"\" X")
                                     << "factor nan is not a finite number" << 2;
         QTest::newRow("factor inf") << QByteArray("SG_ a : 0|8@1+ (inf,0) [0|1] \"\" X")

@@ -1,7 +1,6 @@
 #include "TestEnvironment.h"
 
 #include "presenter/datalogger/DataLoggerPresenter.h"
-#include "presenter/datalogger/DataLoggerRules.h"
 #include "service/datalogger/DataLogFile.h"
 #include "service/datalogger/DataLogger.h"
 
@@ -230,15 +229,16 @@ void TestDataLoggerPresenter::realTimeWindowValidity_data()
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
 }
 
-// The rule and its face for the scenes answer alike.
+// The rule answers alike called natively and from a scene.
 void TestDataLoggerPresenter::realTimeWindowValidity()
 {
     QFETCH(double, window);
     QFETCH(bool, valid);
     QCOMPARE(DataLoggerPresenter::isValidRealTimeWindowMs(window), valid);
     bool invoked = !valid;
-    QVERIFY(QMetaObject::invokeMethod(&DataLoggerRules::instance(), "isValidRealTimeWindowMs",
-                                      Q_RETURN_ARG(bool, invoked), Q_ARG(double, window)));
+    Fixture f;
+    QVERIFY(QMetaObject::invokeMethod(&f.presenter, "isValidRealTimeWindowMs", Q_RETURN_ARG(bool, invoked),
+                                      Q_ARG(double, window)));
     QCOMPARE(invoked, valid);
 }
 

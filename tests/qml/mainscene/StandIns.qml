@@ -42,6 +42,8 @@ QtObject {
         property bool paused: false
         property real defaultRealTimeWindowMs: 10000
         property var calls: []
+        // The presenter's rule for a window length.
+        function isValidRealTimeWindowMs(ms) { return isFinite(ms) && ms > 0 && ms <= 2147483647 }
         function clearDataLogger() { calls.push("clearDataLogger"); callsChanged() }
         function saveToFile(url) { calls.push("saveToFile " + url); callsChanged(); return true }
         function saveVisibleWindowToFile(url) { calls.push("saveVisibleWindowToFile " + url); callsChanged(); return true }

@@ -1,12 +1,12 @@
 #include "view/highlighter/ExprHighlighter.h"
 #include "view/highlighter/HighlighterWrapper.h"
 
-#include "QmlTypes.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 #include <QQuickTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -84,7 +84,8 @@ class TestExprHighlighter : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerQmlTypes(); }
+    // The maths view's element; the start-up registers none.
+    void initTestCase() { qmlRegisterType<HighlighterWrapper>("Korvan", 1, 0, "ExprHighlighter"); }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
     void colours_data()

@@ -336,6 +336,56 @@ private slots:
         QCOMPARE(config.ySeries()->rowCount(), 11);
     }
 
+    // A reader that, like a view, reads every row at a reset and the named
+    // rows at dataChanged sees the loaded values, not the defaults.
+    void loadReachesBoundReaders()
+    {
+        PlotConfig source;
+        for (int k = 0; k < 8; ++k)
+            fill(*source.getYSeriesConfig(k), k + 1);
+        source.zSeries()->resizeElements(3, &source);
+        fill(*source.zSeries()->element(2), 9);
+
+        PlotConfig target;
+        target.zSeries()->resizeElements(1, &target);
+        for (PlotSeriesConfigs* list : {target.ySeries(), target.zSeries()}) {
+            auto* tester = new QAbstractItemModelTester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            tester->setParent(list);
+        }
+        const int idRole = target.ySeries()->roleNames().key("seriesId");
+        const int colorRole = target.ySeries()->roleNames().key("displayColor");
+        const auto reader = [idRole, colorRole](PlotSeriesConfigs* list) {
+            auto seen = std::make_shared<QVariantList>();
+            const auto readRows = [list, seen, idRole, colorRole](int first, int last) {
+                while (seen->size() < list->rowCount())
+                    seen->append(QVariant());
+                while (seen->size() > list->rowCount())
+                    seen->removeLast();
+                for (int r = first; r <= last && r < list->rowCount(); ++r)
+                    (*seen)[r] =
+                        QVariantList{list->data(list->index(r), idRole), list->data(list->index(r), colorRole)};
+            };
+            QObject::connect(list, &QAbstractItemModel::modelReset, list,
+                             [list, readRows] { readRows(0, list->rowCount() - 1); });
+            QObject::connect(list, &QAbstractItemModel::dataChanged, list,
+                             [readRows](const QModelIndex& a, const QModelIndex& b) { readRows(a.row(), b.row()); });
+            readRows(0, list->rowCount() - 1);
+            return seen;
+        };
+        const auto expected = [idRole, colorRole](PlotSeriesConfigs* list) {
+            QVariantList all;
+            for (int r = 0; r < list->rowCount(); ++r)
+                all.append(
+                    QVariant(QVariantList{list->data(list->index(r), idRole), list->data(list->index(r), colorRole)}));
+            return all;
+        };
+        const auto ySeen = reader(target.ySeries());
+        const auto zSeen = reader(target.zSeries());
+        QVERIFY(target.load(source.save()));
+        QCOMPARE(*ySeen, expected(source.ySeries()));
+        QCOMPARE(*zSeen, expected(source.zSeries()));
+    }
+
     // Either owner may delete an element first; nothing is freed twice.
     void deletionOrders()
     {
@@ -407,6 +457,14 @@ private slots:
         config.ySeries()->setRowRoleData(6, 43, QStringLiteral("seriesId"));
         QMetaObject::invokeMethod(view.get(), "texts", Q_RETURN_ARG(QVariant, texts));
         QCOMPARE(texts.toStringList().at(6), QStringLiteral("ySeries:43"));
+
+        PlotConfig loaded;
+        loaded.getYSeriesConfig(6)->set_seriesId(77);
+        loaded.getYSeriesConfig(2)->set_tag(QStringLiteral("other"));
+        QVERIFY(config.load(loaded.save()));
+        QMetaObject::invokeMethod(view.get(), "texts", Q_RETURN_ARG(QVariant, texts));
+        QCOMPARE(texts.toStringList().at(6), QStringLiteral("ySeries:77"));
+        QCOMPARE(texts.toStringList().at(2), QStringLiteral("other:0"));
         delete config.getYSeriesConfig(0);
         QCOMPARE(view->property("count").toInt(), 7);
     }

@@ -41,8 +41,9 @@ void ConfigFieldListModel::resolvePath()
     }
     // An unbound model that stays unbound has no rows to take back from views.
     const bool reset = m_message || parent;
-    // The old message may be gone already: forget it before views hear of the reset.
-    clearBinding();
+    // The old message may be gone already: forget it before views hear of the
+    // reset. Validity is set once, from the new binding.
+    forgetBinding();
     if (reset)
         beginResetModel();
     if (parent) {
@@ -56,12 +57,11 @@ void ConfigFieldListModel::resolvePath()
     set_valid(m_field != nullptr);
 }
 
-void ConfigFieldListModel::clearBinding()
+void ConfigFieldListModel::forgetBinding()
 {
     m_message = nullptr;
     m_field = nullptr;
     m_reflection = nullptr;
-    set_valid(false);
 }
 
 int ConfigFieldListModel::rowCount(const QModelIndex& parent) const

@@ -38,7 +38,7 @@ private slots:
 
 private:
     void resolvePath();
-    void clearBinding();
+    void forgetBinding();
     [[nodiscard]] int relationTo(const QString& path) const;
     // After a row signal that was not forwarded: rebinds when the change lay
     // above the field, or reached it under another spelling of the path.

@@ -4,12 +4,6 @@
 
 ConfigTableAxisModel::ConfigTableAxisModel(QObject* parent) : ConfigTableModel(parent)
 {
-    // Another axis is another set of columns: views start afresh.
-    connect(this, &ConfigTableAxisModel::axisChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
-        followAxis();
-    });
     connect(this, &ConfigTableModel::columnChannelIdChanged, this, &ConfigTableAxisModel::followAxis);
     connect(this, &ConfigTableModel::rowChannelIdChanged, this, &ConfigTableAxisModel::followAxis);
 }
@@ -17,6 +11,18 @@ ConfigTableAxisModel::ConfigTableAxisModel(QObject* parent) : ConfigTableModel(p
 void ConfigTableAxisModel::followAxis()
 {
     set_axisChannelId(m_axis == AxisX ? columnChannelId() : m_axis == AxisY ? rowChannelId() : 0);
+}
+
+bool ConfigTableAxisModel::set_axis(int axis)
+{
+    if (axis == m_axis)
+        return false;
+    beginResetModel();
+    m_axis = axis;
+    endResetModel();
+    followAxis();
+    emit axisChanged(m_axis);
+    return true;
 }
 
 int ConfigTableAxisModel::rowCount(const QModelIndex& parent) const

@@ -7,7 +7,7 @@
 class ConfigTableAxisModel : public ConfigTableModel
 {
     Q_OBJECT
-    KV_PROPERTY(int, axis, AxisX)
+    Q_PROPERTY(int axis READ axis WRITE set_axis NOTIFY axisChanged)
     KV_READONLY_PROPERTY(int, axisChannelId, 0)
 
 public:
@@ -19,15 +19,24 @@ public:
 
     explicit ConfigTableAxisModel(QObject* parent = nullptr);
 
+    [[nodiscard]] int axis() const { return m_axis; }
+
     [[nodiscard]] int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+signals:
+    void axisChanged(int axis);
+
 public slots:
+    // Another axis is another set of columns: views start afresh.
+    bool set_axis(int axis);
     QVariant headerValue(int index);
 
 private:
+    int m_axis = AxisX;
+
     void followAxis();
     // The header value at `index` of the axis; invalid outside the headers.
     [[nodiscard]] QVariant axisValue(int index) const;

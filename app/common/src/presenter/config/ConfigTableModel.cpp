@@ -199,12 +199,12 @@ void ConfigTableModel::rootDataChanged(QString path)
 
 int ConfigTableModel::tableRowCount() const
 {
-    return tablelimits::clampedCount(m_cache->rowcount(), m_cache->maxrowcount());
+    return tablelimits::clampedCount(m_cache->rowcount());
 }
 
 int ConfigTableModel::tableColumnCount() const
 {
-    return tablelimits::clampedCount(m_cache->columncount(), m_cache->maxcolumncount());
+    return tablelimits::clampedCount(m_cache->columncount());
 }
 
 int ConfigTableModel::rowCount(const QModelIndex& parent) const

@@ -192,8 +192,9 @@ bool forEachLine(const QString& path, Visit visit)
 }
 
 // A signal line read into `signal`; the reason it was refused otherwise.
-std::optional<QString> readSignal(const QRegularExpressionMatch& m, int frameBits, api::SignalConfig* signal)
+std::optional<QString> readSignal(const QRegularExpressionMatch& m, api::SignalConfig* signal)
 {
+    constexpr int frameBits = DbcFile::kMaxFrameBits;
     bool ok = false;
     const int length = m.capturedView(3).toInt(&ok);
     if (!ok || length < 1 || length > DbcFile::kMaxSignalLength)
@@ -381,7 +382,7 @@ QList<api::CanTxConfig> DbcFile::parseMessages(const QString& path, ChannelManag
                 return;
             api::CanTxConfig& message = messages.last();
             api::SignalConfig signal;
-            if (const auto refused = readSignal(m, message.length() * 8, &signal)) {
+            if (const auto refused = readSignal(m, &signal)) {
                 skipLine(path, number, *refused);
                 return;
             }

@@ -68,5 +68,8 @@ public:
     static constexpr qsizetype kMaxLineLength = 256 * 1024;
     static constexpr int kMaxSignalLength = 64;
     static constexpr int kMaxMessageLength = 64; // bytes, a CAN FD frame
+    // Signals lie within the largest frame whatever their message's length:
+    // files commonly hold signals under a message of length 0.
+    static constexpr int kMaxFrameBits = kMaxMessageLength * 8;
     static constexpr quint32 kMaxEnumId = 0xFFFFF;
 };

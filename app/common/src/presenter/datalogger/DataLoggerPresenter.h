@@ -43,7 +43,7 @@ public:
 
     /// Whether ms can be the default real-time window: finite, above 0 and at
     /// most 2147483647 ms, the widest window the logger clock follows.
-    [[nodiscard]] static bool isValidRealTimeWindowMs(double ms);
+    [[nodiscard]] Q_INVOKABLE static bool isValidRealTimeWindowMs(double ms);
 
     void getTimeSeries(DataIndex index, KorvanId::Raw id, PlotSeriesData& out) const override;
     void getXYSeries(DataIndex index, KorvanId::Raw xId, KorvanId::Raw yId, PlotSeriesData& out) const override;

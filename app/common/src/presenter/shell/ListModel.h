@@ -153,6 +153,14 @@ public:
     // their parent) at the end, or the surplus rows deleted.
     void resizeElements(int count, QObject* owner = nullptr)
     {
+        resizeElements(count, owner, [](int, T&) {});
+    }
+
+    // As above, and fill(row, element) for every row before the reset ends,
+    // so views read the filled rows.
+    template <typename Fill>
+    void resizeElements(int count, QObject* owner, Fill&& fill)
+    {
         count = std::max(count, 0);
         beginResetModel();
         while (rowCount() > count) {
@@ -169,6 +177,8 @@ public:
             follow(element.get());
             m_elements.push_back(std::move(element));
         }
+        for (int row = 0; row < rowCount(); ++row)
+            fill(row, *m_elements[std::size_t(row)]);
         endResetModel();
     }
 

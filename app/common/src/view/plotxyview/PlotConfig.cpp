@@ -66,10 +66,9 @@ QJsonArray toJson(const PlotSeriesConfigs* list)
 
 void apply(PlotSeriesConfigs& list, const QJsonArray& array, QObject* owner)
 {
-    // One reset around resizing and reading, so views see a single change.
-    list.resizeElements(int(array.size()), owner);
-    for (int row = 0; row < list.rowCount(); ++row)
-        fromJson(*list.element(row), array.at(row).toObject());
+    // Rows are read inside the reset, so views see the loaded values.
+    list.resizeElements(int(array.size()), owner,
+                        [&array](int row, PlotSeriesConfig& element) { fromJson(element, array.at(row).toObject()); });
 }
 
 void initialRows(PlotSeriesConfigs& list, int count, const QString& tag, QObject* owner)
