@@ -9,6 +9,9 @@
 #include <QSettings>
 #include <QtDebug>
 
+#include <algorithm>
+
+#include "core/SettingsKey.h"
 #include "platform/CredentialStore.h"
 #include "service/configpackage/ConfigPackageKeys.h"
 #include "view/CrashReporter.h"
@@ -17,6 +20,8 @@ namespace {
 
 const QString kSettingsPrefix = QStringLiteral("settings/");
 const QString kCustomPrefix = QStringLiteral("customSetting-");
+const QStringList kSecretKeys{QStringLiteral("settings/password"), QStringLiteral("settings/voicePassword"),
+                              QStringLiteral("settings/textPassword")};
 
 QString settingsKey(const QMetaProperty& property)
 {
@@ -50,8 +55,8 @@ SettingsPresenter::SettingsPresenter(platform::CredentialStore* credentials)
 
 bool SettingsPresenter::isSecretKey(const QString& key)
 {
-    return key == QLatin1String("settings/password") || key == QLatin1String("settings/voicePassword")
-        || key == QLatin1String("settings/textPassword");
+    return std::any_of(kSecretKeys.cbegin(), kSecretKeys.cend(),
+                       [&key](const QString& secret) { return settingskey::names(key, secret); });
 }
 
 bool SettingsPresenter::isInstallationKey(const QString& key)
@@ -222,10 +227,20 @@ void SettingsPresenter::importSettingsFromString(QString text)
         QSettings settings;
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             const QString value = it.value().toString();
+            // Only keys spelt as the store keeps them: another spelling of a
+            // key would slip past the checks below.
+            if (!settingskey::isPlain(it.key())) {
+                qWarning() << "Settings import: ignoring the key" << it.key();
+                continue;
+            }
             // The installation's keys never travel with the other settings.
             if (isInstallationKey(it.key()))
                 continue;
             if (isSecretKey(it.key())) {
+                if (!kSecretKeys.contains(it.key())) {
+                    qWarning() << "Settings import: ignoring the key" << it.key();
+                    continue;
+                }
                 // Never into the plain store; the reload below picks it up.
                 if (value.isEmpty())
                     m_credentials.remove(it.key());

@@ -58,7 +58,9 @@ public:
     // The store defaults to the platform's protected credential store.
     explicit SettingsPresenter(platform::CredentialStore* credentials = nullptr);
 
-    // True for the keys whose values live in the credential store.
+    // True for the keys whose values live in the credential store. Both
+    // checks take every spelling the settings store folds onto a key, in any
+    // case; the import takes only keys spelt as the store keeps them.
     [[nodiscard]] static bool isSecretKey(const QString& key);
     // True for the installation's values (package keys, crash-report
     // endpoint and token), which no settings export or import carries.

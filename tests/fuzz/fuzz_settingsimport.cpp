@@ -1,11 +1,14 @@
 // libFuzzer target: any text as a settings file the user imports. Whatever
-// the text, the package keys and the passwords never reach the plain
-// settings, and every setting reads back.
+// the text, the package keys, the crash upload's endpoint and token and the
+// passwords never reach the plain settings in any spelling, the protected
+// store holds nothing but the passwords, and every setting reads back.
 #include "FuzzSupport.h"
 
 #include "SettingsPresenter.h"
+#include "core/SettingsKey.h"
 #include "platform/CredentialStore.h"
 #include "service/configpackage/ConfigPackageKeys.h"
+#include "view/CrashReporter.h"
 
 #include <QSettings>
 
@@ -34,9 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.settings->importSettingsFromString(QString::fromUtf8(fuzz::bytes(data, size)));
     QSettings plain;
     for (const QString& key : plain.allKeys()) {
-        fuzz::require(!SettingsPresenter::isSecretKey(key) && !ConfigPackageKeys::isKeySetting(key));
+        fuzz::require(!SettingsPresenter::isSecretKey(key) && !ConfigPackageKeys::isKeySetting(key)
+                      && !CrashReporter::isSettingKey(key) && settingskey::isPlain(key));
         (void)setup.settings->read(key);
     }
+    for (auto it = setup.credentials.records().cbegin(); it != setup.credentials.records().cend(); ++it)
+        fuzz::require(SettingsPresenter::isSecretKey(it.key()) && settingskey::isPlain(it.key()));
     (void)setup.settings->exportSettingsToString();
     return 0;
 }

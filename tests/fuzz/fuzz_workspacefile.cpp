@@ -3,8 +3,10 @@
 // preference database, and any text as the settings inside it. A parse
 // either gives a whole document that writes back to bytes that read the
 // same, or nothing; the settings that go on to the import never hold a key
-// that says where the program connects or what it logs in with.
+// that says where the program connects or what it logs in with, nor one
+// spelt otherwise than the settings store keeps it.
 #include "presenter/config/WorkspaceFile.h"
+#include "core/SettingsKey.h"
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -75,7 +77,7 @@ void checkSettings(const QString& text)
         __builtin_trap();
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (workspacefile::isConnectionKey(it.key()))
+        if (workspacefile::isConnectionKey(it.key()) || !settingskey::isPlain(it.key()))
             __builtin_trap();
     }
 }

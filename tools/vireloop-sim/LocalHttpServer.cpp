@@ -203,6 +203,24 @@ void LocalHttpServer::respond(QTcpSocket* connection, int status, const QByteArr
     connection->disconnectFromHost();
 }
 
+std::shared_ptr<qint64> LocalHttpServer::respondEndlessly(QTcpSocket* connection, const QByteArray& contentType,
+                                                          int chunkBytes)
+{
+    connection->readAll();
+    auto sent = std::make_shared<qint64>(0);
+    const QByteArray chunk = QByteArray::number(chunkBytes, 16) + "\r\n" + QByteArray(chunkBytes, ' ') + "\r\n";
+    const auto more = [connection, sent, chunk, chunkBytes] {
+        if (connection->state() != QAbstractSocket::ConnectedState || connection->bytesToWrite() > 0)
+            return;
+        connection->write(chunk);
+        *sent += chunkBytes;
+    };
+    connect(connection, &QTcpSocket::bytesWritten, connection, more);
+    connection->write("HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    more();
+    return sent;
+}
+
 void LocalHttpServer::acceptWebSocket(QTcpSocket* connection, const HttpRequest& request)
 {
     m_pendingUpgrades.append(request);

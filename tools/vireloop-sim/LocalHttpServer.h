@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QTcpServer;
 class QTcpSocket;
@@ -78,6 +79,12 @@ public:
     static void respond(QTcpSocket* connection, int status, const QByteArray& body,
                         const QByteArray& contentType = QByteArrayLiteral("application/json"),
                         const QByteArray& extraHeaders = {});
+
+    // Answers with status 200 and a chunked body that never ends: another
+    // chunk of chunkBytes each time the last has left, until the peer
+    // closes. The returned count of body bytes sent grows as they go.
+    static std::shared_ptr<qint64> respondEndlessly(QTcpSocket* connection, const QByteArray& contentType,
+                                                    int chunkBytes = 64 * 1024);
 
     // Completes the WebSocket handshake; webSocketConnected follows.
     void acceptWebSocket(QTcpSocket* connection, const HttpRequest& request);

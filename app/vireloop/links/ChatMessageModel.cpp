@@ -34,6 +34,12 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
 
 void ChatMessageModel::addMessage(const ChatMessage& message)
 {
+    if (m_messages.size() >= MaxMessages) {
+        const int excess = int(m_messages.size()) - MaxMessages + 1;
+        beginRemoveRows(QModelIndex(), 0, excess - 1);
+        m_messages.remove(0, excess);
+        endRemoveRows();
+    }
     const int row = int(m_messages.size());
     beginInsertRows(QModelIndex(), row, row);
     m_messages.append(message);

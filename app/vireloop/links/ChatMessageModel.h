@@ -15,7 +15,8 @@ struct ChatMessage
     QDateTime arrivalTime;
 };
 
-// \brief The chat history in arrival order; rows are only ever appended.
+// \brief The chat history in arrival order, the newest MaxMessages of it:
+// rows are appended at the end, and the oldest rows leave from the start.
 class ChatMessageModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
         ArrivalTimeRole,
     };
     Q_ENUM(MessageRole)
+
+    static constexpr int MaxMessages = 10000;
 
     explicit ChatMessageModel(QObject* parent = nullptr);
 

@@ -284,5 +284,8 @@ Rectangle {
                                                                                         : qsTr("Unknown error")),
                                   ToastManager.Error)
         }
+        function onListingFailed(errorString) {
+            ToastManager.show(qsTr("Failed to fetch available logs: %1").arg(errorString), ToastManager.Error)
+        }
     }
 }

@@ -221,6 +221,37 @@ private slots:
             QCOMPARE(rows(*client.messageHistory()).first(), (Row{sender, text, false}));
     }
 
+    // A flood of messages keeps only the newest, announced as row removals,
+    // and the chat still takes the next message.
+    void historyKeepsTheNewestMessages()
+    {
+        ChatService service;
+        QVERIFY(service.listen());
+        TextClient client;
+        configure(client, service, QStringLiteral("Ann"));
+        QVERIFY(connectClient(client));
+        ChatMessageModel& history = *client.messageHistory();
+        QSignalSpy removed(&history, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy received(&client, &TextClient::messageReceived);
+        constexpr int extra = 300;
+        constexpr int flood = ChatMessageModel::MaxMessages + extra;
+        for (int i = 0; i < flood; ++i)
+            service.sendToAll(QStringLiteral(R"({"name":"Bob","msg":"m%1"})").arg(i));
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), flood, 10 * EventuallyMs);
+        QCOMPARE(history.rowCount(), ChatMessageModel::MaxMessages);
+        QCOMPARE(removed.count(), extra);
+        for (const QList<QVariant>& rows : std::as_const(removed))
+            QCOMPARE((std::pair{rows.at(1).toInt(), rows.at(2).toInt()}), (std::pair{0, 0}));
+        QCOMPARE(rows(history).first(), (Row{QStringLiteral("Bob"), QStringLiteral("m%1").arg(extra), false}));
+        QCOMPARE(rows(history).last(), (Row{QStringLiteral("Bob"), QStringLiteral("m%1").arg(flood - 1), false}));
+
+        service.sendToAll(QStringLiteral(R"({"name":"Bob","msg":"after"})"));
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), flood + 1, EventuallyMs);
+        QCOMPARE(history.rowCount(), ChatMessageModel::MaxMessages);
+        QCOMPARE(rows(history).last().text, QStringLiteral("after"));
+        QCOMPARE(rows(history).first().text, QStringLiteral("m%1").arg(extra + 1));
+    }
+
     void errorWhileConnectedIsNoLoginError()
     {
         auto service = std::make_unique<ChatService>();

@@ -1,5 +1,6 @@
 // A frame from the local telemetry service travels the whole live value chain
 // as the start-up wires it.
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -125,6 +126,71 @@ private slots:
         QCOMPARE(list.index(0).data(LiveDataListModel::NameRole).toString(), QStringLiteral("Coolant Temp"));
         QCOMPARE(list.index(0).data(LiveDataListModel::ValueRole).toString(), QStringLiteral("91.5"));
         QCOMPARE(list.index(1).data(LiveDataListModel::ValueRole).toString(), QStringLiteral("3000"));
+    }
+
+    // A peer that names ever new channels: the chain takes the first
+    // MaxChannels of them, says so once, and known channels keep updating.
+    void floodOfNewIdsIsBounded()
+    {
+        ChannelManager catalogue;
+        QVERIFY(loadLiveTestCatalogue(catalogue));
+        ManualClock clock;
+        LiveValueDispatcher dispatcher;
+        LiveDataListModel list(&catalogue, nullptr, &clock);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        LiveEventListModel events(&catalogue, &clock);
+        RealtimeChannelData shown(&catalogue, nullptr, &clock);
+        RealtimeChannelData filteredOnly(&catalogue, nullptr, &clock);
+        TelemetryClient client;
+        LiveDataFilter filter(&catalogue, &clock);
+        LiveDataMux mux;
+        LiveDataThrottle throttle;
+        throttle.findChild<QTimer*>()->stop();
+        wiring::connectLiveChainInput(client, {dispatcher, filter, mux, events, filteredOnly});
+        wiring::connectLiveChainDisplay(mux, throttle, list, shown);
+
+        sim::TelemetryService::Options options;
+        options.rate = 0;
+        sim::TelemetryService service(options);
+        QVERIFY2(service.listen(), qPrintable(service.errorString()));
+        QVERIFY(streamFrom(service, client, clock, 1, 80.0));
+        QVERIFY(QMetaObject::invokeMethod(&throttle, "outputTick"));
+        QCOMPARE(list.rowCount(), 1);
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("Live values: more than %1 channels; values of further "
+                                                       "channels are dropped")
+                                            .arg(LiveValueDispatcher::MaxChannels)));
+        QSignalSpy received(&client, &TelemetryClient::liveValuesReceived);
+        constexpr int Frames = 3;
+        constexpr int IdsPerFrame = 1500;
+        for (int frame = 0; frame < Frames; ++frame) {
+            api::TelemetryContent content;
+            content.set_timestampms(1000 + quint64(frame));
+            for (int k = 0; k < IdsPerFrame; ++k) {
+                auto* update = content.add_channels();
+                update->set_channel_id(0x00800000u + quint32(frame * IdsPerFrame + k));
+                update->set_value(k);
+            }
+            service.sendFrame(sim::encodeTelemetryFrame(content, true));
+            QVERIFY(received.wait(30000));
+            QVERIFY(QMetaObject::invokeMethod(&throttle, "outputTick"));
+        }
+        QCOMPARE(list.rowCount(), LiveValueDispatcher::MaxChannels);
+        QCOMPARE(shown.getChannelValue(0x00800000u + IdsPerFrame), QVariant(0.0));
+        // The coolant channel came first; the first id past the bound is dropped.
+        QVERIFY(!shown.getChannelValue(0x00800000u + LiveValueDispatcher::MaxChannels - 1).isValid());
+
+        api::TelemetryContent coolant;
+        coolant.set_timestampms(2000);
+        auto* update = coolant.add_channels();
+        update->set_channel_id(CoolantId);
+        update->set_value(95.0);
+        service.sendFrame(sim::encodeTelemetryFrame(coolant, false));
+        QVERIFY(received.wait(30000));
+        QVERIFY(QMetaObject::invokeMethod(&throttle, "outputTick"));
+        QCOMPARE(list.rowCount(), LiveValueDispatcher::MaxChannels);
+        QVERIFY(shown.getChannelValue(CoolantId).toDouble() > 80.0);
     }
 
     void serviceRestartKeepsLoggedTimesAscending()

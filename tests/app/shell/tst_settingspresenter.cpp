@@ -223,6 +223,65 @@ private slots:
             QCOMPARE(value, stored);
     }
 
+    // Every spelling the store folds onto a protected or secret key, and
+    // other cases of it: none reaches either store. Only the installation's
+    // keys are left out without a warning, as with their own spelling.
+    void importRefusesOtherSpellingsOfProtectedKeys_data()
+    {
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<bool>("warns");
+
+        const QStringList keys{QStringLiteral("configPackage/cipherKey"), QStringLiteral("configPackage/tagKey"),
+                               QStringLiteral("crashReport/uploadUrl"),   QStringLiteral("crashReport/uploadToken"),
+                               QStringLiteral("settings/password"),       QStringLiteral("settings/voicePassword"),
+                               QStringLiteral("settings/textPassword")};
+        for (const QString& key : keys) {
+            const QString group = key.section(QLatin1Char('/'), 0, 0);
+            const QString name = key.section(QLatin1Char('/'), 1);
+            const QList<std::pair<QString, bool>> spellings{
+                {QLatin1Char('/') + key, true},
+                {key + QLatin1Char('/'), true},
+                {group + QStringLiteral("//") + name, true},
+                {group + QLatin1Char('\\') + name, true},
+                {QStringLiteral("//") + group + QStringLiteral("\\/") + name + QStringLiteral("\\"), true},
+                {key.toUpper(), group == QLatin1String("settings")},
+            };
+            for (const auto& [spelling, warns] : spellings)
+                QTest::newRow(qPrintable(spelling)) << spelling << warns;
+        }
+    }
+
+    void importRefusesOtherSpellingsOfProtectedKeys()
+    {
+        QFETCH(QString, spelling);
+        QFETCH(bool, warns);
+        SettingsPresenter s(&m_credentials);
+        const int secretsBefore = m_credentials.records().size();
+        if (warns)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^Settings import: ignoring the key")));
+        QJsonObject object{{spelling, QStringLiteral("0123456789abcdef0123456789abcdef")},
+                           {QStringLiteral("settings/host"), QStringLiteral("kept.example")}};
+        s.importSettingsFromString(QString::fromUtf8(QJsonDocument(object).toJson()));
+
+        QCOMPARE(s.host(), QStringLiteral("kept.example"));
+        QSettings settings;
+        QCOMPARE(settings.allKeys(), QStringList{QStringLiteral("settings/host")});
+        QCOMPARE(m_credentials.records().size(), secretsBefore);
+        QCOMPARE(s.password(), QString());
+        QCOMPARE(s.voicePassword(), QString());
+        QCOMPARE(s.textPassword(), QString());
+    }
+
+    void importRefusesKeysNotSpeltAsStored()
+    {
+        SettingsPresenter s(&m_credentials);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Settings import: ignoring the key")));
+        s.importSettingsFromString(QStringLiteral("{\"settings//host\":\"other.example\",\"customSetting-a\":\"1\"}"));
+        QCOMPARE(s.host(), QString());
+        QCOMPARE(QSettings().allKeys(), QStringList{QStringLiteral("customSetting-a")});
+    }
+
     void importSetsPropertiesAndEmits()
     {
         SettingsPresenter s(&m_credentials);

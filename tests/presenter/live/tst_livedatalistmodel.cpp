@@ -65,9 +65,13 @@ private slots:
         LiveDataListModel model(m_catalogue, nullptr, &clock);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
         model.updateValues(0, batch({{RpmId, 3012.4}, {CoolantRearId, 85.25}, {CoolantId, 90.0}}));
-        QCOMPARE(reset.count(), 1);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 2);
         QCOMPARE(rawRows(model), (QList<KorvanId::Raw>{CoolantId, CoolantRearId, RpmId}));
 
         const QHash<int, QByteArray> names = model.roleNames();
@@ -89,7 +93,7 @@ private slots:
         QVERIFY(!model.data(outOfRange(model, 3), 256).isValid());
     }
 
-    void knownIdsRefreshNewIdsReset()
+    void knownIdsRefreshNewIdsInsertAtTheirPlace()
     {
         ManualClock clock;
         LiveDataListModel model(m_catalogue, nullptr, &clock);
@@ -97,18 +101,39 @@ private slots:
         model.updateValues(0, batch({{RpmId, 1.0}, {CoolantRearId, 2.0}}));
 
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.updateValues(0, batch({{RpmId, 2.0}}));
-        QCOMPARE(reset.count(), 0);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
         QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
         QCOMPARE(changed.at(0).at(2).value<QList<int>>(), (QList<int>{257, 261}));
+        QCOMPARE(inserted.count(), 0);
 
         model.updateValues(0, batch({{RpmId, 3.0}, {CoolantId, 1.0}, {BatteryId, 1.0}}));
-        QCOMPARE(reset.count(), 1);
         QCOMPARE(rawRows(model), (QList<KorvanId::Raw>{CoolantId, CoolantRearId, RpmId, BatteryId}));
         QCOMPARE(model.index(2).data(257).toString(), QStringLiteral("3"));
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(reset.count(), 0);
+    }
+
+    // New ids go in by base id, then raw id, as blocks between the rows
+    // already there; a batch may name an id twice.
+    void newIdsInsertAsSortedBlocks()
+    {
+        ManualClock clock;
+        LiveDataListModel model(m_catalogue, nullptr, &clock);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.updateValues(0, batch({{0x1e, 1.0}, {0x0a, 1.0}}));
+
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.updateValues(
+            0, batch({{0x00010014, 1.0}, {0x28, 1.0}, {0x14, 1.0}, {0x05, 1.0}, {0x0002000a, 1.0}, {0x14, 2.0}}));
+        QCOMPARE(rawRows(model), (QList<KorvanId::Raw>{0x05, 0x0a, 0x0002000a, 0x14, 0x00010014, 0x1e, 0x28}));
+        QList<std::pair<int, int>> blocks;
+        for (const QList<QVariant>& signal : std::as_const(inserted))
+            blocks.append({signal.at(1).toInt(), signal.at(2).toInt()});
+        QCOMPARE(blocks, (QList<std::pair<int, int>>{{0, 0}, {2, 4}, {6, 6}}));
     }
 
     void statusThresholds_data()

@@ -165,6 +165,20 @@ Item {
                                    "Failed to start download|" + ToastManager.Error])
         }
 
+        // A listing the presenter refuses shows why and keeps the rows.
+        function test_refusedListing() {
+            const view = createView({ [logName]: "abc" })
+            testSetup.takeToasts()
+            const entries = new Array(10001).fill("{}").join(",")
+            testSetup.setRawListing('{"fileInfo": [' + entries + ']}')
+            const why = "The log listing has more than 10000 entries"
+            ignoreWarning("logdownload: failed to parse logs.json " + why)
+            mouseClick(find(view, "refreshButton"))
+            tryCompare(logDownloadPresenter, "refreshing", false, 10000)
+            compare(toastTexts(), ["Failed to fetch available logs: " + why + "|" + ToastManager.Error])
+            verify(delegateOf(view, logName) !== null)
+        }
+
         function test_deviceCommands() {
             const view = createView({ [logName]: "abc", "b.kvl": "b", "c.kvl": "c" })
             mouseClick(find(delegateOf(view, logName), "deleteButton"))

@@ -81,6 +81,9 @@ class TstCrashReporter : public QObject
     QByteArray m_report;
     int m_reportStatus = 200;
     int m_uploadStatus = 200;
+    enum class Answer { Short, TooLong, Endless };
+    Answer m_uploadAnswer = Answer::Short;
+    std::shared_ptr<qint64> m_endlessSent;
 
     QString url(const QString& path) const { return QStringLiteral("http://%1%2").arg(m_server->hostAndPort(), path); }
 
@@ -129,8 +132,14 @@ private slots:
                     return; // never answers
                 if (request.method == "GET" && path == QLatin1String("/report.zip"))
                     sim::LocalHttpServer::respond(connection, m_reportStatus, m_report, "application/zip");
+                else if (request.method == "POST" && path == QLatin1String("/upload")
+                         && m_uploadAnswer == Answer::Endless)
+                    m_endlessSent = sim::LocalHttpServer::respondEndlessly(connection, "application/json");
                 else if (request.method == "POST" && path == QLatin1String("/upload"))
-                    sim::LocalHttpServer::respond(connection, m_uploadStatus, "{}");
+                    sim::LocalHttpServer::respond(connection, m_uploadStatus,
+                                                  m_uploadAnswer == Answer::TooLong
+                                                      ? QByteArray(CrashTransferLimits().uploadAnswerBytes + 1, ' ')
+                                                      : QByteArray("{}"));
                 else
                     sim::LocalHttpServer::respond(connection, 404, "not here", "text/plain");
             },
@@ -150,6 +159,8 @@ private slots:
         m_report = reportBytes(5000);
         m_reportStatus = 200;
         m_uploadStatus = 200;
+        m_uploadAnswer = Answer::Short;
+        m_endlessSent.reset();
         QSettings().clear();
         configure(url(QStringLiteral("/upload")), kToken);
         QFile::remove(CrashReporter::localReportPath());
@@ -230,6 +241,23 @@ private slots:
         m_uploadStatus = uploadStatus;
         QCOMPARE(transfer(url(QStringLiteral("/report.zip"))), messages);
         QCOMPARE(uploads().size(), uploadCount);
+    }
+
+    // The server's answer to the upload is bounded, whether its length is
+    // listed or it never ends; the next transfer goes through.
+    void uploadAnswerIsBounded()
+    {
+        const long long bound = CrashTransferLimits().uploadAnswerBytes;
+        for (Answer answer : {Answer::TooLong, Answer::Endless}) {
+            m_uploadAnswer = answer;
+            QCOMPARE(transfer(url(QStringLiteral("/report.zip"))),
+                     (QStringList{kDownloading, kUploading, kUploadFailed}));
+        }
+        QVERIFY(*m_endlessSent > bound);
+        QVERIFY2(*m_endlessSent < 64 * bound, qPrintable(QString::number(*m_endlessSent)));
+        m_uploadAnswer = Answer::Short;
+        QCOMPARE(transfer(url(QStringLiteral("/report.zip"))), (QStringList{kDownloading, kUploading, kComplete}));
+        QCOMPARE(uploads().size(), 3);
     }
 
     void unreachableDeviceSkipsTheUpload()

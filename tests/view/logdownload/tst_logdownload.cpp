@@ -5,10 +5,12 @@
 #include "TestEnvironment.h"
 
 #include "DeviceLogService.h"
+#include "LocalHttpServer.h"
 #include "Log22Writer.h"
 #include "service/datalogger/DataLogger.h"
 #include "service/datalogger/Log22.h"
 #include "view/logdownload/LogDownloadPresenter.h"
+#include "view/logdownload/LogListing.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -19,7 +21,9 @@
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -179,6 +183,7 @@ private slots:
     void listing_data();
     void listing();
     void listingErrors();
+    void listingBounds();
     void repeatedFailedListings_data();
     void repeatedFailedListings();
     void newerRefreshWins();
@@ -407,6 +412,71 @@ void TestLogDownload::listingErrors()
     m_service.reset();
     QVERIFY(refresh());
     QCOMPARE(model().rowCount(), 1);
+}
+
+// Listings beyond the bounds are refused whole with an error for the page,
+// an endless one cut off while it streams; the next listing comes through.
+void TestLogDownload::listingBounds()
+{
+    const QByteArray old = R"({"bytesUsed": 5, "bytesTotal": 1000, "fileInfo": [{"name": "old.kvl"}]})";
+    const auto entries = [](qsizetype count) {
+        QByteArray body = "{\"fileInfo\": [";
+        for (qsizetype k = 0; k < count; ++k)
+            body += k ? ",{}" : "{}";
+        return body + "]}";
+    };
+    m_service->setRawListing(entries(LogListing::MaxEntries));
+    QVERIFY(refresh());
+    QCOMPARE(model().rowCount(), LogListing::MaxEntries);
+    m_service->setRawListing(old);
+    QVERIFY(refresh());
+
+    QSignalSpy failed(m_presenter.get(), &LogDownloadPresenter::listingFailed);
+    const QString tooMany = QStringLiteral("The log listing has more than %1 entries").arg(LogListing::MaxEntries);
+    m_service->setRawListing(entries(LogListing::MaxEntries + 1));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("logdownload: failed to parse logs.json " + tooMany));
+    QVERIFY(refresh());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.takeFirst().first().toString(), tooMany);
+    QCOMPARE(model().rowCount(), 1);
+
+    enum class Answer { Endless, TooLong, Small };
+    Answer answer = Answer::Endless;
+    std::shared_ptr<qint64> sent;
+    QPointer<QTcpSocket> endless;
+    sim::LocalHttpServer device([&](QTcpSocket* connection, const sim::HttpRequest&) {
+        switch (answer) {
+        case Answer::Endless:
+            endless = connection;
+            sent = sim::LocalHttpServer::respondEndlessly(connection, "application/json");
+            break;
+        case Answer::TooLong:
+            sim::LocalHttpServer::respond(connection, 200, QByteArray(LogListing::MaxBodyBytes + 1, ' '));
+            break;
+        case Answer::Small: sim::LocalHttpServer::respond(connection, 200, R"({"fileInfo": [{"name": "new.kvl"}]})");
+        }
+    });
+    QVERIFY(device.listen());
+    makePresenter(QUrl(QStringLiteral("http://%1").arg(device.hostAndPort())));
+    QSignalSpy failedThere(m_presenter.get(), &LogDownloadPresenter::listingFailed);
+    const QString tooLarge = QStringLiteral("The log listing is larger than 4 MiB");
+    for (Answer kind : {Answer::Endless, Answer::TooLong}) {
+        answer = kind;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("logdownload: " + tooLarge));
+        QVERIFY(refresh());
+        QCOMPARE(failedThere.count(), 1);
+        QCOMPARE(failedThere.takeFirst().first().toString(), tooLarge);
+        QCOMPARE(model().rowCount(), 0);
+    }
+    // The endless answer ended with the refusal, a few socket buffers past the bound.
+    QTRY_VERIFY_WITH_TIMEOUT(!endless, EventuallyMs);
+    QVERIFY(*sent > LogListing::MaxBodyBytes);
+    QVERIFY2(*sent < 16 * LogListing::MaxBodyBytes, qPrintable(QString::number(*sent)));
+
+    answer = Answer::Small;
+    QVERIFY(refresh());
+    QCOMPARE(failedThere.count(), 0);
+    QCOMPARE(role(model(), 0, "name").toString(), QStringLiteral("new.kvl"));
 }
 
 void TestLogDownload::repeatedFailedListings_data()

@@ -64,8 +64,14 @@ size_t writeToFile(char* data, size_t size, size_t count, void* file)
     return written < 0 ? 0 : size_t(written);
 }
 
-size_t discard(char*, size_t size, size_t count, void*)
+// Takes at most the bytes left in the budget; more ends the transfer.
+size_t discard(char*, size_t size, size_t count, void* budget)
 {
+    auto& left = *static_cast<long long*>(budget);
+    const auto bytes = static_cast<long long>(size * count);
+    if (bytes > left)
+        return 0;
+    left -= bytes;
     return size * count;
 }
 
@@ -173,7 +179,12 @@ bool AsyncCrashSender::uploadCrashReport(const QString& localPath, const QString
 
     configure(curl.get(), endpoint.toEncoded(), limits);
     curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, form);
+    // The size limit refuses a listed length; the budget also stops an
+    // answer without one.
+    long long answerBudget = limits.uploadAnswerBytes;
+    curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.uploadAnswerBytes));
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answerBudget);
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, ("Authorization: " + token.toLatin1()).constData());
     const QByteArray userValue = headerValue(user.isEmpty() ? platform::userName() : user);

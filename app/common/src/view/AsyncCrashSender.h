@@ -13,6 +13,7 @@ struct CrashTransferLimits
     long connectTimeoutMs = 15000;
     long lowSpeedBytesPerSecond = 1;
     long lowSpeedTimeS = 30; // below that speed for that long: given up
+    long long uploadAnswerBytes = 1024 * 1024; // a longer answer to the upload fails it
 };
 
 // \brief One crash-report transfer on a thread of its own: the report from

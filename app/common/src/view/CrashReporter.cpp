@@ -6,13 +6,14 @@
 #include <QStandardPaths>
 
 #include "AsyncCrashSender.h"
+#include "core/SettingsKey.h"
 
 const QString CrashReporter::uploadUrlSetting = QStringLiteral("crashReport/uploadUrl");
 const QString CrashReporter::uploadTokenSetting = QStringLiteral("crashReport/uploadToken");
 
 bool CrashReporter::isSettingKey(const QString& settingsKey)
 {
-    return settingsKey == uploadUrlSetting || settingsKey == uploadTokenSetting;
+    return settingskey::names(settingsKey, uploadUrlSetting) || settingskey::names(settingsKey, uploadTokenSetting);
 }
 
 QString CrashReporter::localReportPath()

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "core/SettingsKey.h"
+
 namespace gp = google::protobuf;
 
 namespace workspacefile {
@@ -22,14 +24,6 @@ const gp::FieldDescriptor* singularField(const gp::Descriptor* type, const char*
 {
     const gp::FieldDescriptor* field = type->FindFieldByName(name);
     return field && !field->is_repeated() && field->type() == kind ? field : nullptr;
-}
-
-// As the settings store reads a key: "\" is "/", no empty groups.
-QString normalizedKey(const QString& key)
-{
-    QString slashed = key;
-    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return slashed.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
 }
 
 } // namespace
@@ -72,7 +66,7 @@ bool isConnectionKey(const QString& key)
         QStringLiteral("settings/textPassword"),  QStringLiteral("settings/textUseSSL"),
     };
     // Case is ignored: some settings stores do.
-    const QString normal = normalizedKey(key);
+    const QString normal = settingskey::normalized(key);
     return keys.contains(normal, Qt::CaseInsensitive)
         || normal.startsWith(QStringLiteral("credentials/"), Qt::CaseInsensitive)
         || normal.compare(QStringLiteral("credentials"), Qt::CaseInsensitive) == 0;
@@ -85,7 +79,7 @@ QString withoutConnectionKeys(const QString& settingsJson)
     const QJsonObject object = QJsonDocument::fromJson(settingsJson.toUtf8()).object();
     QJsonObject kept;
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!isConnectionKey(it.key()))
+        if (settingskey::isPlain(it.key()) && !isConnectionKey(it.key()))
             kept.insert(it.key(), it.value());
     }
     return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Indented));

@@ -33,8 +33,9 @@ void fill(google::protobuf::Message& document, const QString& preferences, const
 
 // The settings export text without the keys that say where the program
 // connects and what it logs in with (hosts, user names, passwords, TLS and
-// saved logins), compared as the settings store compares keys. Text that is
-// not a JSON object gives an empty object.
+// saved logins), compared as the settings store compares keys, and without
+// keys not spelt as the store keeps them. Text that is not a JSON object
+// gives an empty object.
 [[nodiscard]] QString withoutConnectionKeys(const QString& settingsJson);
 [[nodiscard]] bool isConnectionKey(const QString& key);
 

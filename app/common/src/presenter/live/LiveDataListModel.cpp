@@ -73,26 +73,47 @@ void LiveDataListModel::updateValues(qulonglong monotonicTimestampMs, QList<std:
 {
     Q_UNUSED(monotonicTimestampMs);
     const qint64 now = m_aging.now();
-    const qsizetype knownBefore = m_values.size();
+    QList<KorvanId> added;
     for (const auto& [id, value] : std::as_const(values)) {
-        m_values.insert(id, value);
+        auto known = m_values.find(id);
+        if (known == m_values.end()) {
+            m_values.insert(id, value);
+            added.append(id);
+        } else {
+            known.value() = value;
+        }
         m_aging.markArrival(id, now);
         m_statusCache.insert(id, RealtimeChannelData::ChannelStatus::Active); // age 0
     }
     if (!m_statusTimer.isActive() && m_aging.hasArrivals())
         m_statusTimer.start();
 
-    if (m_values.size() > knownBefore) {
-        beginResetModel();
-        m_rows = m_values.keys();
-        // By base id, and within one base id by raw id.
-        std::sort(m_rows.begin(), m_rows.end(), [](KorvanId a, KorvanId b) {
-            return a.baseId() != b.baseId() ? a.baseId() < b.baseId() : a.raw() < b.raw();
-        });
-        endResetModel();
-        return;
-    }
+    insertNewRows(added);
     emitRowsChanged({ValueRole, StatusRole});
+}
+
+// By base id, and within one base id by raw id.
+bool LiveDataListModel::displayedBefore(KorvanId a, KorvanId b)
+{
+    return a.baseId() != b.baseId() ? a.baseId() < b.baseId() : a.raw() < b.raw();
+}
+
+void LiveDataListModel::insertNewRows(QList<KorvanId> ids)
+{
+    std::sort(ids.begin(), ids.end(), displayedBefore);
+    // Ids that land between the same two rows go in as one block.
+    for (qsizetype first = 0; first < ids.size();) {
+        const auto at = std::lower_bound(m_rows.cbegin(), m_rows.cend(), ids.at(first), displayedBefore);
+        const qsizetype row = at - m_rows.cbegin();
+        qsizetype end = first + 1;
+        while (end < ids.size() && (at == m_rows.cend() || displayedBefore(ids.at(end), *at)))
+            ++end;
+        beginInsertRows({}, int(row), int(row + end - first - 1));
+        m_rows.insert(row, end - first, KorvanId());
+        std::copy(ids.cbegin() + first, ids.cbegin() + end, m_rows.begin() + row);
+        endInsertRows();
+        first = end;
+    }
 }
 
 void LiveDataListModel::setStatusAgingPaused(bool paused)

@@ -51,6 +51,9 @@ private slots:
 private:
     [[nodiscard]] RealtimeChannelData::ChannelStatus statusAt(KorvanId id, qint64 now) const;
     void emitRowsChanged(const QList<int>& roles);
+    [[nodiscard]] static bool displayedBefore(KorvanId a, KorvanId b);
+    // New ids into the rows at their sorted places, with row signals.
+    void insertNewRows(QList<KorvanId> ids);
 
     ChannelManager* m_channelManager;
     ChannelStatusAging m_aging;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/SettingsKey.h"
+
 const QString ConfigPackageKeys::cipherKeySetting = QStringLiteral("configPackage/cipherKey");
 const QString ConfigPackageKeys::tagKeySetting = QStringLiteral("configPackage/tagKey");
 
@@ -39,7 +41,7 @@ QString ConfigPackageKeys::defaultTagKey()
 
 bool ConfigPackageKeys::isKeySetting(const QString& settingsKey)
 {
-    return settingsKey == cipherKeySetting || settingsKey == tagKeySetting;
+    return settingskey::names(settingsKey, cipherKeySetting) || settingskey::names(settingsKey, tagKeySetting);
 }
 
 bool ConfigPackageKeys::isValidKeyText(const QString& text)

@@ -19,8 +19,8 @@ public:
     [[nodiscard]] static QString defaultCipherKey();
     [[nodiscard]] static QString defaultTagKey();
 
-    // True for the settings keys above, which must never travel with the
-    // other settings.
+    // True for the settings keys above, in any spelling the settings store
+    // folds onto them; they must never travel with the other settings.
     [[nodiscard]] static bool isKeySetting(const QString& settingsKey);
 
     // The keys in force, for the codec.

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr qint64 HashBlockBytes = 64 * 1024;
+constexpr qint64 ListReadBufferBytes = 256 * 1024;
 
 // A device's log name that can be a file in the download folder.
 bool isPlainFileName(const QString& name)
@@ -101,6 +102,26 @@ void LogDownloadPresenter::refreshAvailableLogs()
     // Only finished ends the refresh: an error comes before it, and ending
     // there too would let this reply end a refresh started in between.
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onListReplyFinished(reply); });
+    // The body is taken as it comes, and a listing past the bound is dropped
+    // then; the network thread reads at most one buffer ahead.
+    reply->setReadBufferSize(ListReadBufferBytes);
+    m_listBody.clear();
+    m_listTooLarge = false;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply == m_listReply && !takeListData(reply))
+            reply->abort();
+    });
+}
+
+bool LogDownloadPresenter::takeListData(QNetworkReply* reply)
+{
+    if (!m_listTooLarge) {
+        m_listBody += reply->read(LogListing::MaxBodyBytes + 1 - m_listBody.size());
+        m_listTooLarge = m_listBody.size() > LogListing::MaxBodyBytes;
+        if (m_listTooLarge)
+            m_listBody.clear();
+    }
+    return !m_listTooLarge;
 }
 
 void LogDownloadPresenter::onListReplyFinished(QNetworkReply* reply)
@@ -109,9 +130,15 @@ void LogDownloadPresenter::onListReplyFinished(QNetworkReply* reply)
     if (reply != m_listReply)
         return;
     m_listReply = nullptr;
-    if (reply->error() == QNetworkReply::NoError) {
+    takeListData(reply);
+    if (m_listTooLarge) {
+        const QString error =
+            QStringLiteral("The log listing is larger than %1 MiB").arg(LogListing::MaxBodyBytes >> 20);
+        qWarning().noquote() << "logdownload:" << error;
+        emit listingFailed(error);
+    } else if (reply->error() == QNetworkReply::NoError) {
         QString error;
-        std::optional<LogListing> listing = LogListing::parse(reply->readAll(), error);
+        std::optional<LogListing> listing = LogListing::parse(std::exchange(m_listBody, {}), error);
         if (listing) {
             if (listing->bytesUsed)
                 set_bytesUsed(*listing->bytesUsed);
@@ -121,6 +148,7 @@ void LogDownloadPresenter::onListReplyFinished(QNetworkReply* reply)
             checkLocalFiles();
         } else {
             qWarning().noquote() << "logdownload: failed to parse logs.json" << error;
+            emit listingFailed(error);
         }
     }
     // Last: a handler of the change may start the next refresh.

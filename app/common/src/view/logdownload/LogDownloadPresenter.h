@@ -85,6 +85,9 @@ public:
 signals:
     void downloadProgress(QString downloadId, qlonglong bytesReceived, qlonglong bytesTotal);
     void downloadFinished(QString downloadId, QUrl destPath, bool success, QString errorString);
+    // A listing that arrived but was refused: no JSON, or beyond the bounds
+    // of LogListing. The rows and figures stay as they were.
+    void listingFailed(QString errorString);
 
 private slots:
     void checkLocalFiles();
@@ -93,6 +96,9 @@ private:
     [[nodiscard]] QUrl requestUrl(const QString& suffix) const;
     [[nodiscard]] QString localFolder() const;
     void onListReplyFinished(QNetworkReply* reply);
+    // Moves what has arrived of the listing into m_listBody; false once it
+    // is past the bound.
+    bool takeListData(QNetworkReply* reply);
     QString refuseDownload(const QString& id, const QUrl& destination, const QString& error);
     void sendCommand(const QUrl& url, bool warnOnFailure);
     void onDownloadData(const QString& id);
@@ -101,6 +107,8 @@ private:
     QNetworkAccessManager* m_network;
     // The listing request of the running refresh; only it ends the refresh.
     QPointer<QNetworkReply> m_listReply;
+    QByteArray m_listBody;
+    bool m_listTooLarge = false;
     int m_refreshDelayMs = RefreshDelayMs;
     int m_clearDownloadDelayMs = ClearDownloadDelayMs;
     QHash<QString, DownloadInfo> m_downloads;

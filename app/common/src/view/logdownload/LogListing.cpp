@@ -19,6 +19,10 @@ std::optional<LogListing> LogListing::parse(const QByteArray& body, QString& err
     listing.bytesUsed = root.value(QLatin1String("bytesUsed")).toInteger();
     listing.bytesTotal = root.value(QLatin1String("bytesTotal")).toInteger();
     const QJsonArray files = root.value(QLatin1String("fileInfo")).toArray();
+    if (files.size() > MaxEntries) {
+        error = QStringLiteral("The log listing has more than %1 entries").arg(MaxEntries);
+        return std::nullopt;
+    }
     for (const QJsonValue& value : files) {
         if (!value.isObject())
             continue;
