@@ -13,6 +13,7 @@ KvPopup {
     width: 600
     height: implicitHeight
     borderWidth: 3
+    takesLiveDrags: true
     padding: 20
     rightPadding: 20 + 40
 

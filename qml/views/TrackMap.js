@@ -40,11 +40,14 @@ function isPosition(value) {
         && typeof value[1] === "number" && Math.abs(value[1]) <= 90
 }
 
+// Latitudes beyond the projection's range count as its edge, where the map
+// draws them.
 function extend(bounds, lon, lat) {
+    const clamped = Math.max(-maxLatitude, Math.min(maxLatitude, lat))
     bounds.minLon = Math.min(bounds.minLon, lon)
     bounds.maxLon = Math.max(bounds.maxLon, lon)
-    bounds.minLat = Math.min(bounds.minLat, lat)
-    bounds.maxLat = Math.max(bounds.maxLat, lat)
+    bounds.minLat = Math.min(bounds.minLat, clamped)
+    bounds.maxLat = Math.max(bounds.maxLat, clamped)
 }
 
 // The new projection for bounds in a view of width by height, or null when
@@ -108,11 +111,12 @@ function visitNested(value, depth, visit) {
     }
 }
 
+// The geometries the map draws: points and multi-points are not drawn.
 const positionDepth = {
-    "Point": 0, "LineString": 1, "MultiPoint": 1, "Polygon": 2, "MultiLineString": 2, "MultiPolygon": 3
+    "LineString": 1, "Polygon": 2, "MultiLineString": 2, "MultiPolygon": 3
 }
 
-// Every position of a geometry, the members of a collection included.
+// Every drawn position of a geometry, the members of a collection included.
 function forEachPosition(geometry, visit) {
     if (geometry === null || typeof geometry !== "object")
         return
@@ -264,6 +268,7 @@ function drawGpx(ctx, points, connectWaypoints, projection, width, height, fontF
     ctx.font = "12px \"" + fontFamily + "\""
     ctx.textAlign = "left"
     ctx.textBaseline = "top"
+    const labels = []
     points.forEach((point, index) => {
         if (point.type === "trackpoint")
             return
@@ -275,11 +280,29 @@ function drawGpx(ctx, points, connectWaypoints, projection, width, height, fontF
         ctx.strokeStyle = "white"
         ctx.lineWidth = 2
         ctx.stroke()
+        const box = labelBox(p, ctx.measureText(point.name).width + 4, width, height, labels)
+        if (box === null)
+            return
+        labels.push(box)
         ctx.fillStyle = "rgba(0, 0, 0, 0.5)"
-        ctx.fillRect(p.x + 10, p.y - 8, ctx.measureText(point.name).width + 4, 14)
+        ctx.fillRect(box.x, box.y, box.width, box.height)
         ctx.fillStyle = "white"
-        ctx.fillText(point.name, p.x + 12, p.y - 6)
+        ctx.fillText(point.name, box.x + 2, box.y + 2)
     })
+}
+
+function overlaps(a, b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+}
+
+// The box of a point's label, 14 high: right of the point, or left of it
+// where the right side would leave the view, kept inside the view's height;
+// null when it would cover one of the labels already placed.
+function labelBox(p, textWidth, width, height, placed) {
+    const box = { x: p.x + 10, y: Math.max(0, Math.min(height - 14, p.y - 8)), width: textWidth, height: 14 }
+    if (box.x + box.width > width)
+        box.x = Math.max(0, p.x - 10 - textWidth)
+    return placed.some(other => overlaps(box, other)) ? null : box
 }
 
 // The first of the wanted font families that is present, else the first present one.

@@ -50,6 +50,8 @@ Rectangle {
 
     objectName: "TrackView"
     color: Style.colorLayers[1]
+    // The marker and the panels stay inside the page, off the menu bar.
+    clip: true
 
     function toScreen(lon, lat) {
         return TrackMap.toScreen(lon, lat, { scale: projection.scale, centerProjX: projection.centerProjX,
@@ -155,7 +157,7 @@ Rectangle {
     onHeightChanged: _resized()
 
     function _resized() {
-        if (geoJson === null)
+        if (geoJson === null && gpxPoints.length === 0)
             return
         updateProjection(_currentBounds())
         mapCanvas.requestPaint()

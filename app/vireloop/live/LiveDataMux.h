@@ -10,7 +10,8 @@
 #include "core/KorvanId.h"
 
 // \brief Passes either the live values (primary) or the values the data
-// logger replays at the cursor (secondary), as `primaryInput` selects.
+// logger replays at the cursor (secondary, events left out), as
+// `primaryInput` selects.
 class LiveDataMux : public QObject
 {
     Q_OBJECT

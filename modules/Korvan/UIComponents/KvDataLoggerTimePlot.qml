@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Korvan 1.0
+import Korvan.Helpers 1.0
 
 // A time plot of up to eight logged channels with a legend of their values
 // at the cursor, a settings dialog and a drop target for dragged channels.
@@ -88,7 +89,8 @@ GpuTimePlot {
         keys: ["KorvanID"]
         onDropped: dropEvent => {
             const id = dropEvent.source ? dropEvent.source.draggedChannelID : undefined
-            if (id === undefined || !timePlot.addChannel(id))
+            // Events have no values to plot.
+            if (id === undefined || KorvanId.isEvent(id) || !timePlot.addChannel(id))
                 return
             dropEvent.accept()
             // Kept like a dialog's choice, so the document has it too.
@@ -128,7 +130,9 @@ GpuTimePlot {
         Rectangle {
             readonly property alias rows: legendRows
 
-            width: 400
+            // Narrow plots keep the value column: the box fits the plot and
+            // the names give way.
+            width: Math.max(0, Math.min(400, timePlot.width - 12))
             height: legendColumn.implicitHeight + 8
             visible: legendRows.count > 0
             color: Style.colorBackgroundAlt
@@ -159,7 +163,8 @@ GpuTimePlot {
                                 valueText.text = ""
                                 return
                             }
-                            valueText.text = channelManager.displayValue(channelId, presenter.getCursorValue(0, channelId), false)
+                            const value = presenter.legendValue(channelId)
+                            valueText.text = value === undefined ? "-" : channelManager.displayValue(channelId, value, false)
                         }
 
                         width: legendColumn.width
@@ -169,7 +174,7 @@ GpuTimePlot {
 
                         KvText {
                             id: nameText
-                            width: 320
+                            width: Math.max(0, Math.min(320, legendRow.width - valueText.implicitWidth - Style.dimensionSpacing))
                             elide: Text.ElideRight
                             color: legendRow.color
                             font: timePlot.font
@@ -189,6 +194,10 @@ GpuTimePlot {
                         Connections {
                             target: timePlot.presenter
                             function onUpdated() {
+                                legendRow.refresh()
+                            }
+                            // Pausing shows the cursor, resuming hides it.
+                            function onFollowNewDataChanged() {
                                 legendRow.refresh()
                             }
                         }

@@ -28,14 +28,18 @@ Item {
     function add(id) {
         if (!canAdd || !id || selectedIds.indexOf(id) >= 0)
             return false
-        _write(selectedIds.concat([id]))
+        // Adding the highlighted row leaves the highlight on the row that
+        // takes its place; adding another keeps it where it is.
+        const row = availableList.currentIndex
+        const current = availableList.idAt(row)
+        _write(selectedIds.concat([id]), current === id ? availableList.idAt(availableList.neighbourShown(row)) : current)
         return true
     }
 
     function removeAt(index) {
         const ids = selectedIds.slice()
         ids.splice(index, 1)
-        _write(ids)
+        _write(ids, availableList.currentId())
     }
 
     function move(from, to) {
@@ -44,16 +48,18 @@ Item {
         const ids = selectedIds.slice()
         const id = ids.splice(from, 1)[0]
         ids.splice(to, 0, id)
-        _write(ids)
+        _write(ids, availableList.currentId())
     }
 
-    function _write(ids) {
+    // Rows come and go with the selection, so the highlight is kept by the
+    // channel it is to show, highlightId.
+    function _write(ids, highlightId) {
         selectedIds = ids
         let padded = ids.slice()
         while (padded.length < maximumChannels)
             padded.push(0)
         plot.plottedIds = padded
-        availableList.currentIndex = availableList.nextShown(availableList.currentIndex, 1)
+        availableList.highlight(highlightId)
     }
 
     function _isSelected(id) {
@@ -73,6 +79,20 @@ Item {
 
     BossModelFilter {
         id: filter
+
+        // The filter applies a pattern a moment after the typing, as a new
+        // layout that the list takes like a reset: the highlight stays on
+        // its channel. A sort (hint 1) follows each key and moves it to the
+        // first row instead.
+        property int _keptId: 0
+        onLayoutAboutToBeChanged: (parents, hint) => {
+            if (hint !== 1)
+                _keptId = availableList.currentId()
+        }
+        onLayoutChanged: (parents, hint) => {
+            if (hint !== 1)
+                Qt.callLater(availableList.highlight, _keptId)
+        }
         sourceModel: typeof channelManager !== "undefined" && channelManager ? channelManager.allChannels : null
         filterTextRoleName: "name"
         idRoleName: "channelId"
@@ -123,7 +143,36 @@ Item {
 
                     // The id of a row, or 0.
                     function idAt(row) {
-                        return row >= 0 && row < count ? Number(filter.data(filter.index(row, 0), filter.roleNameToRole("channelId"))) : 0
+                        return row >= 0 && row < filter.rowCount() ? Number(filter.data(filter.index(row, 0), filter.roleNameToRole("channelId"))) : 0
+                    }
+                    function currentId() {
+                        return idAt(currentIndex)
+                    }
+                    // The row of id, or -1.
+                    function rowOf(id) {
+                        for (let r = 0; id && r < filter.rowCount(); ++r) {
+                            if (idAt(r) === id)
+                                return r
+                        }
+                        return -1
+                    }
+                    // The shown row after `row`, else the one before it, else -1.
+                    function neighbourShown(row) {
+                        for (let r = row + 1; r < filter.rowCount(); ++r) {
+                            if (setup._isShown(idAt(r)))
+                                return r
+                        }
+                        for (let r = row - 1; r >= 0; --r) {
+                            if (setup._isShown(idAt(r)))
+                                return r
+                        }
+                        return -1
+                    }
+                    // Highlights the row of id, or the first shown row when
+                    // id is not shown.
+                    function highlight(id) {
+                        const row = rowOf(id)
+                        currentIndex = row >= 0 && setup._isShown(id) ? row : nextShown(-1, 1)
                     }
                     // The next row from `row` in direction `step` that the
                     // dialog shows, else `row` itself when shown.

@@ -8,6 +8,24 @@ Popup {
 
     property Component deferredContentItem: null
     property int borderWidth: 1
+    // The popup takes channel rows dragged from the live panels: its shade
+    // leaves their rows free, so a press there starts a drag instead of
+    // closing the popup.
+    property bool takesLiveDrags: false
+
+    // True when point of item lies on a live panel's drag area.
+    function _onLiveDragSource(item, point) {
+        if (!takesLiveDrags)
+            return false
+        for (const source of CommonComponentsSharedGlobals.liveDragSources) {
+            if (!source.visible || !source.enabled)
+                continue
+            const p = source.mapFromItem(item, point.x, point.y)
+            if (p.x >= 0 && p.y >= 0 && p.x < source.width && p.y < source.height)
+                return true
+        }
+        return false
+    }
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -18,6 +36,17 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 6
     rightPadding: 6 + 40
+
+    // Qt neither blocks nor closes on a press outside the shade.
+    T.Overlay.modal: Rectangle {
+        id: shade
+        color: Qt.rgba(popup.palette.shadow.r, popup.palette.shadow.g, popup.palette.shadow.b, 0.5)
+        containmentMask: QtObject {
+            function contains(point: point): bool {
+                return !popup._onLiveDragSource(shade, point)
+            }
+        }
+    }
 
     // Focus passes into the content, so an item there that asks for focus
     // gets it when the popup opens.

@@ -18,6 +18,16 @@ MouseArea {
     drag.target: proxy
     drag.threshold: 2
 
+    // Known to dialogs that take a dragged row, so that their modal shade
+    // leaves this area free.
+    Component.onCompleted: CommonComponentsSharedGlobals.liveDragSources.push(dragger)
+    Component.onDestruction: {
+        const sources = CommonComponentsSharedGlobals.liveDragSources
+        const at = sources.indexOf(dragger)
+        if (at >= 0)
+            sources.splice(at, 1)
+    }
+
     onWheel: wheel => { wheel.accepted = false }
     onPressed: mouse => {
         const content = mapToItem(list.contentItem, mouse.x, mouse.y)

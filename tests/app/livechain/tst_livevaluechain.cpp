@@ -250,6 +250,11 @@ private slots:
         QCOMPARE(out.count(), 2);
         QCOMPARE(out.at(1).at(0).toULongLong(), 4ull);
         QCOMPARE(rawBatch(out.at(1)), (QList<std::pair<KorvanId::Raw, QVariant>>{{1, 4.0}}));
+
+        // Events the logger replays at the cursor are no values.
+        mux.inputValuesSecondary(5, {pair(EventBit | 2, 1.0), pair(3, 5.0), pair(EventBit | 4, 1.0)});
+        QCOMPARE(out.count(), 3);
+        QCOMPARE(rawBatch(out.at(2)), (QList<std::pair<KorvanId::Raw, QVariant>>{{3, 5.0}}));
     }
 
     void throttleMerges_data()

@@ -32,6 +32,21 @@ inline void hover(QQuickWindow* window, QQuickItem* item)
     QTest::mouseMove(window, centreOf(item));
 }
 
+// Presses at from, moves the pointer to to in steps and releases there, as
+// a person drags: a first short step starts the drag, so what is dragged
+// keeps its place under the pointer.
+inline void drag(QQuickWindow* window, QPoint from, QPoint to)
+{
+    QTest::mouseMove(window, from);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    const QPoint start = from + QPoint(to.x() < from.x() ? -4 : 4, 0);
+    QTest::mouseMove(window, start);
+    constexpr int Steps = 10;
+    for (int i = 1; i <= Steps; ++i)
+        QTest::mouseMove(window, start + (to - start) * i / Steps);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+}
+
 // Types Latin-1 text into the window's focused item, one key at a time.
 inline void typeText(QQuickWindow* window, const QString& text)
 {

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 #include "ClientLayouts.h"
 #include "MainWindowFixture.h"
 #include "Startup.h"
@@ -119,6 +121,94 @@ private slots:
         // The README's picture of the page, with a few more seconds of traces.
         QTRY_VERIFY_WITH_TIMEOUT(updated.count() > 160, 20000);
         QVERIFY(window->grabWindow().save(QStringLiteral(VIRELOOP_SCREENSHOT)));
+
+        app.telemetry.disconnect();
+        QTRY_VERIFY(!app.telemetry.connected());
+    }
+
+    // The legend shows the values at the cursor while the cursor is drawn,
+    // else the latest ones: after Pause, with the cursor placed by a click,
+    // and "-" for every channel after Clear. Events at the cursor stay out
+    // of the live values list.
+    void legendFollowsTheShownCursor()
+    {
+        using namespace vireloop::test;
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml")));
+        MainWindowFixture app;
+        QVERIFY2(app.listening, qPrintable(app.service.errorString()));
+        QVERIFY(app.channelManager.ready());
+        const QList<quint32> channels = sim::VehicleSimulator(ChannelsPerPlot).channelIds();
+        makeLoggingPage(app.config, 1, ChannelsPerPlot, channels);
+        app.settings.set_windowType0(QStringLiteral("plots"));
+        // A short window, so the cursor's first place, the log's start, soon leaves it.
+        app.dataLoggerPresenter.set_defaultRealTimeWindowMs(1500);
+
+        KvQuickView* window = app.open();
+        QVERIFY(window);
+        QObject* scene = window->rootObject();
+        QObject* view = nullptr;
+        QTRY_VERIFY((view = child(child(scene, "pageArea"), "page")));
+        QObject* panes = nullptr;
+        QTRY_VERIFY((panes = child(child(view, "groupView"), "panes")));
+        QQuickItem* plot = nullptr;
+        QTRY_VERIFY(
+            (plot = qobject_cast<QQuickItem*>(child(child(child(itemAt(panes, 0), "component"), "item"), "plot"))));
+        QObject* rows = nullptr;
+        QTRY_VERIFY((rows = child(child(plot, "legend"), "rows")));
+        QTRY_COMPARE(rows->property("count").toInt(), ChannelsPerPlot);
+        const auto legendText = [&](int row) { return child(itemAt(rows, row), "valueText")->property("text").toString(); };
+        const auto shown = [&](const std::function<QVariant(quint32)>& value) {
+            QStringList texts;
+            for (int row = 0; row < ChannelsPerPlot; ++row)
+                texts << app.channelManager.displayValue(channels.at(row), value(channels.at(row)), false);
+            return texts;
+        };
+        const auto legend = [&] {
+            QStringList texts;
+            for (int row = 0; row < ChannelsPerPlot; ++row)
+                texts << legendText(row);
+            return texts;
+        };
+        QCOMPARE(legend(), QStringList(ChannelsPerPlot, QStringLiteral("-")));
+
+        QVERIFY(mainwindow::connectFromFileMenu(window, scene, app.telemetry));
+        // Some seconds with an event among them.
+        QTRY_VERIFY_WITH_TIMEOUT(app.program.liveEvents.rowCount() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.dataLoggerPresenter.loggedTotalTimeMs() > 3000, 15000);
+
+        QObject* mainMenu = child(scene, "mainMenu");
+        const auto chooseLogger = [&](const QString& text) {
+            click(window, itemAt(child(mainMenu, "menuBar"), 1));
+            QObject* menu = child(mainMenu, "loggerMenu");
+            QTRY_VERIFY(menu->property("opened").toBool());
+            click(window, entry(menu, text));
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        };
+        chooseLogger(QStringLiteral("Pause Logging"));
+        QTRY_VERIFY(app.dataLoggerPresenter.paused());
+        QVERIFY(!app.dataLoggerPresenter.cursorShown());
+        const auto latest = [&](quint32 id) { return QVariant(app.dataLogger.getLatestValue(KorvanId(id))); };
+        QTRY_COMPARE(legend(), shown(latest));
+        const auto atStart = [&](quint32 id) { return QVariant(app.dataLogger.getValueAtTime(KorvanId(id), 0)); };
+        QVERIFY(legend() != shown(atStart));
+
+        // A click places the cursor in the plot's middle.
+        click(window, plot);
+        QTRY_VERIFY(app.dataLoggerPresenter.cursorShown());
+        const auto atCursor = [&](quint32 id) {
+            return QVariant(app.dataLogger.getValueAtTime(
+                KorvanId(id), TimestampMs(app.dataLoggerPresenter.cursorTimeMs())));
+        };
+        QTRY_COMPARE(legend(), shown(atCursor));
+        QTRY_VERIFY(app.liveData.rowCount() > 0);
+        const int idRole = app.liveData.roleNames().key("channelID");
+        for (int row = 0; row < app.liveData.rowCount(); ++row) {
+            const KorvanId id(app.liveData.index(row).data(idRole).toUInt());
+            QVERIFY2(!id.event(), qPrintable(QString::number(id.raw())));
+        }
+
+        chooseLogger(QStringLiteral("Clear Logged Data"));
+        QTRY_COMPARE(legend(), QStringList(ChannelsPerPlot, QStringLiteral("-")));
 
         app.telemetry.disconnect();
         QTRY_VERIFY(!app.telemetry.connected());

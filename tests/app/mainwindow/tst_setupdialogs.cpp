@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "ClientLayouts.h"
@@ -310,6 +311,47 @@ private slots:
         QCOMPARE(gauge(1)->property("channelId").toUInt(), m_channels.at(Plots * ChannelsPerPlot + 1));
     }
 
+    // A row of the live values drawer dragged onto the gauge settings'
+    // channel field: the dialog stays open through the press in the drawer
+    // and the gauge takes the channel; Escape still closes the dialog.
+    void gaugeSettingsTakeADraggedLiveRow()
+    {
+        QObject* scene = m_window->rootObject();
+        click(m_window, qobject_cast<QQuickItem*>(child(scene, "drawer")));
+        QTRY_VERIFY(!m_app->settings.liveDrawerClosed());
+        QVERIFY(mainwindow::connectFromFileMenu(m_window, scene, m_app->telemetry));
+        QObject* list = child(child(scene, "liveDataPanel"), "list");
+        const int channels = sim::TelemetryService::Options{}.channels;
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() == channels, 10000);
+        // The stream held, so the rows stay where they are.
+        m_app->service.setPaused(true);
+        const QString field = QStringLiteral("gridGroups[0].gridViews[0].components[0].numericalConfig.channelId");
+
+        QObject* popup = open(GaugeSettings);
+        QVERIFY(popup);
+        QQuickItem* picker = content(popup);
+        QQuickItem* row = rowOf(list, 2);
+        QVERIFY(row);
+        const quint32 id = row->property("channelID").toUInt();
+        QVERIFY(id != gauge(0)->property("channelId").toUInt());
+        auto* name = qobject_cast<QQuickItem*>(child(row, "nameBox"));
+        QVERIFY(name);
+        drag(m_window, centreOf(name), centreOf(picker));
+        QTRY_COMPARE(read(field).toUInt(), id);
+        QVERIFY(popup->property("opened").toBool());
+        QCOMPARE(content(popup), picker);
+        QCOMPARE(picker->property("displayText").toString(), m_app->channelManager.name(id));
+        close(popup, Escape);
+        QTRY_COMPARE(gauge(0)->property("channelId").toUInt(), id);
+
+        // A press elsewhere outside still closes it.
+        popup = open(GaugeSettings);
+        QVERIFY(popup);
+        close(popup, PressOutside);
+        m_app->telemetry.disconnect();
+        QTRY_VERIFY(!m_app->telemetry.connected());
+    }
+
     // Quick-add: a channel added by its name and Return, the first one
     // removed with its button; the later channels move up one slot, and the
     // document, the plot and its legend follow when the dialog closes.
@@ -350,6 +392,82 @@ private slots:
         }
         const IdList second = plot(1)->property("plottedIds").value<IdList>();
         QCOMPARE(second.mid(0, ChannelsPerPlot), m_channels.mid(ChannelsPerPlot, ChannelsPerPlot));
+    }
+
+    // Quick-add by keys: Return adds the highlighted row, also right after
+    // typing, and the highlight then rests on the row that took the added
+    // one's place, so Down and Return pass over nothing.
+    void plotSettingsQuickAddByKeys()
+    {
+        QObject* popup = open(PlotSettings);
+        QVERIFY(popup);
+        QQuickItem* setup = content(popup);
+        QObject* available = child(setup, "availableList");
+        auto* filter = qobject_cast<QAbstractItemModel*>(child(available, "model"));
+        QVERIFY(filter);
+        const auto call = [](QObject* object, const char* function, const QVariant& argument) {
+            QVariant result;
+            QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, argument));
+            return result;
+        };
+        const auto idAt = [&](int row) { return call(available, "idAt", row).toUInt(); };
+        const auto highlighted = [&] { return idAt(available->property("currentIndex").toInt()); };
+        // The rows the list shows, in order.
+        const auto shown = [&] {
+            QList<quint32> ids;
+            for (int row = 0; row < filter->rowCount(); ++row) {
+                if (call(setup, "_isShown", idAt(row)).toBool())
+                    ids << idAt(row);
+            }
+            return ids;
+        };
+        const auto selected = [&] {
+            QList<quint32> ids;
+            for (const QVariant& id : setup->property("selectedIds").toList())
+                ids << id.toUInt();
+            return ids;
+        };
+        const QString pattern = QStringLiteral("Exhaust Temperature");
+        QVERIFY(typing());
+
+        // Return at once, while the filter has not yet left out the other rows.
+        QSignalSpy relaid(filter, &QAbstractItemModel::layoutChanged);
+        typeText(m_window, pattern);
+        const quint32 first = highlighted();
+        QVERIFY(m_app->channelManager.name(first).startsWith(pattern));
+        QList<quint32> rows = shown();
+        const quint32 taking = rows.at(rows.indexOf(first) + 1);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCOMPARE(selected().mid(ChannelsPerPlot), QList<quint32>{first});
+        QCOMPARE(highlighted(), taking);
+        // The filter's pattern comes into force a moment later; the highlight stays.
+        if (relaid.isEmpty())
+            relaid.wait(2000);
+        QTRY_VERIFY(!shown().contains(first));
+        QCOMPARE(highlighted(), taking);
+        for (const quint32 id : shown())
+            QVERIFY2(m_app->channelManager.name(id).contains(pattern), qPrintable(m_app->channelManager.name(id)));
+
+        // Down twice and Return add the row two below; then Return adds the
+        // one that moved up into its place.
+        rows = shown();
+        const int at = rows.indexOf(highlighted());
+        QVERIFY(at >= 0 && at + 3 < rows.size());
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QCOMPARE(highlighted(), rows.at(at + 2));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCOMPARE(highlighted(), rows.at(at + 3));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QCOMPARE(selected().mid(ChannelsPerPlot), (QList<quint32>{first, rows.at(at + 2), rows.at(at + 3)}));
+        QCOMPARE(highlighted(), rows.at(at + 4 < rows.size() ? at + 4 : at + 1));
+        const QList<quint32> chosen = selected();
+        close(popup, CloseButton);
+
+        const IdList ids = plot(0)->property("plottedIds").value<IdList>();
+        QCOMPARE(ids.mid(0, ChannelsPerPlot + 3), chosen);
+        QCOMPARE(read(QStringLiteral("loggingGroups[0].pages[0].components[0].timePlot.channelId5")).toUInt(),
+                 rows.at(at + 2));
     }
 
     // A third plot chosen in the plot count: the page shows it empty under

@@ -84,6 +84,25 @@ Item {
             verify(!Qt.colorEqual(image.pixel(handleX, mid), image.pixel(rightX, mid)))
         }
 
+        // The handle's line is 4 pixels wide; a press a few pixels beside it
+        // still takes the drag.
+        function test_split_handle_takes_a_drag_beside_its_line() {
+            settingsPresenter.gpxFilePath = ""
+            settingsPresenter.trackMapGeoJsonFilePath = ""
+            const shown = createTemporaryObject(realPages, root, { layout: "plot+plot" })
+            tryVerify(() => shown.page.leftPage !== null && shown.page.rightPage !== null)
+            const handle = findChild(shown.page, "splitHandle")
+            compare(handle.width, 4)
+            const width = shown.page.leftPage.width
+            const at = handle.mapToItem(shown, handle.width + 3, handle.height / 2)
+            mousePress(shown, at.x, at.y)
+            for (let step = 1; step <= 5; ++step)
+                mouseMove(shown, at.x + step * 10, at.y)
+            mouseRelease(shown, at.x + 50, at.y)
+            tryVerify(() => Math.abs(shown.page.leftPage.width - (width + 50)) <= 4,
+                      1000, "left page " + shown.page.leftPage.width + " from " + width)
+        }
+
         function test_second_plot_view_has_its_own_key() {
             area.layout = "plot+plot"
             tryVerify(() => area.page.rightPage !== null)

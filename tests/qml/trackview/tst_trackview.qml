@@ -208,23 +208,26 @@ Item {
                 const b = TrackMap.documentBounds(collection(geometry))
                 return [b.minLon, b.maxLon, b.minLat, b.maxLat]
             }
-            compare(bounds({ type: "Point", coordinates: [1, 2] }), [1, 1, 2, 2])
-            compare(bounds({ type: "MultiPoint", coordinates: [[1, 2], [3, -4]] }), [1, 3, -4, 2])
+            // Points are not drawn and add nothing: one stray point would
+            // shrink the course.
+            compare(bounds({ type: "Point", coordinates: [1, 2] }), [180, -180, 90, -90])
+            compare(bounds({ type: "MultiPoint", coordinates: [[1, 2], [3, -4]] }), [180, -180, 90, -90])
             compare(bounds({ type: "LineString", coordinates: [[1, 2], [3, -4]] }), [1, 3, -4, 2])
             compare(bounds({ type: "Polygon", coordinates: [[[0, 0], [5, 0], [5, 5]], [[6, 6]]] }), [0, 6, 0, 6])
             compare(bounds({ type: "MultiLineString", coordinates: [[[0, 0]], [[-2, 9]]] }), [-2, 0, 0, 9])
             compare(bounds({ type: "MultiPolygon", coordinates: [[[[1, 1]]], [[[2, 3]]]] }), [1, 2, 1, 3])
             compare(bounds({ type: "GeometryCollection", geometries: [
-                { type: "Point", coordinates: [1, 1] },
+                { type: "Point", coordinates: [0, 90] },
+                { type: "LineString", coordinates: [[1, 1]] },
                 { type: "GeometryCollection", geometries: [{ type: "LineString", coordinates: [[-7, 8]] }] }] }),
                 [-7, 1, 1, 8])
             // What is not a position adds nothing.
             compare(bounds({ type: "LineString", coordinates: [[1, 2], ["3", 4], [5], null, [6, 7, 100]] }),
                     [1, 6, 2, 7])
             // Nor does a longitude or latitude out of its range, which would
-            // overflow the projection.
+            // overflow the projection; a pole counts as the projection's edge.
             compare(bounds({ type: "LineString", coordinates: [[0, 0], [1e308, 1], [2, -91], [181, 0], [-180, 90]] }),
-                    [-180, 0, 0, 90])
+                    [-180, 0, 0, TrackMap.maxLatitude])
             compare(bounds({ type: "Circle", coordinates: [1, 2] }), [180, -180, 90, -90])
             compare(bounds(null), [180, -180, 90, -90])
             for (const doc of [null, 7, "text", [1, 2], {}, { features: {} }]) {
@@ -289,7 +292,7 @@ Item {
             mapImage(empty)
             const view = createView({ trackMapGeoJsonFilePath: fixture("point.geojson") })
             compare(view.trackName, "One Point")
-            compare([view.minLon, view.maxLon, view.minLat, view.maxLat], [8.5, 8.5, 47.2, 47.2])
+            compare([view.minLon, view.maxLon, view.minLat, view.maxLat], [180, -180, 90, -90])
             compare([view.projection.scale, view.projection.centerProjX, view.projection.centerProjY], [1, 0, 0])
             mapImage(view)
             compare(view.mapCanvas.toDataURL(), empty.mapCanvas.toDataURL())
@@ -303,6 +306,29 @@ Item {
             const p = view.toScreen(0.5, 0.5)
             fuzzyCompare(p.y, 100, 0.5)
             verifyColor(mapImage(view), view, 0.9, 0.5, Style.colorGood, "Sector 2 after the resize")
+        }
+
+        function test_resizing_rescales_the_gpx_points() {
+            const view = createView({ gpxFilePath: fixture("waypoints.gpx") })
+            verify(view.gpxPoints.length > 1)
+            const scale = view.projection.scale
+            view.width = view.width / 4
+            view.height = view.height / 4
+            fuzzyCompare(view.projection.scale, scale / 4, scale * 1e-9)
+            for (const point of view.gpxPoints) {
+                const p = view.toScreen(point.lon, point.lat)
+                verify(p.x >= 0 && p.x <= view.width && p.y >= 0 && p.y <= view.height, JSON.stringify(p))
+            }
+        }
+
+        function test_labels_stay_inside_and_apart() {
+            const placed = []
+            const first = TrackMap.labelBox({ x: 395, y: 2 }, 50, 400, 300, placed)
+            verify(first.x + first.width <= 400 && first.x >= 0 && first.y >= 0)
+            placed.push(first)
+            compare(TrackMap.labelBox({ x: 396, y: 4 }, 50, 400, 300, placed), null)
+            const bottom = TrackMap.labelBox({ x: 10, y: 299 }, 50, 400, 300, placed)
+            compare([bottom.x, bottom.y + bottom.height], [20, 300])
         }
 
         function test_unreadable_or_invalid_geojson_keeps_the_map_data() {

@@ -341,6 +341,19 @@ double DataLoggerPresenter::getCursorValue(DataIndex index, KorvanId::Raw id) co
     return m_dataLogger->getValueAtTime(KorvanId(id), kv::timestampFromDouble(cursorTimeMs()));
 }
 
+bool DataLoggerPresenter::cursorShown() const
+{
+    return !followNewData() && cursorTimeMs() >= windowStartTimeMs() && cursorTimeMs() <= windowEndTimeMs();
+}
+
+QVariant DataLoggerPresenter::legendValue(KorvanId::Raw id) const
+{
+    const std::optional<double> value = cursorShown()
+        ? m_dataLogger->valueAtTime(KorvanId(id), kv::timestampFromDouble(cursorTimeMs()))
+        : m_dataLogger->latestValue(KorvanId(id));
+    return value ? QVariant(*value) : QVariant();
+}
+
 PlotDataSource::DataIndexFlags DataLoggerPresenter::availableDataIndexes() const
 {
     DataIndexFlags flags{};

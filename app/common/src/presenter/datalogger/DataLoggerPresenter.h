@@ -4,6 +4,7 @@
 #include "presenter/datalogger/PlotDataSource.h"
 
 #include <QString>
+#include <QVariant>
 #include <QUrl>
 
 class ChannelManagerCommon;
@@ -69,6 +70,12 @@ public slots:
     [[nodiscard]] double getValueAtValue(PlotDataSource::DataIndex index, KorvanId::Raw id, KorvanId::Raw valueId,
                                          double value) const override;
     [[nodiscard]] double getCursorValue(PlotDataSource::DataIndex index, KorvanId::Raw id) const override;
+    /// What a plot legend shows for id: the value at the cursor while the
+    /// cursor is drawn inside the visible window, else the latest value;
+    /// undefined when the channel has no such value.
+    [[nodiscard]] QVariant legendValue(KorvanId::Raw id) const;
+    /// The cursor is drawn: not following, and inside the visible window.
+    [[nodiscard]] bool cursorShown() const;
     [[nodiscard]] QString channelName(KorvanId::Raw id) const override;
     [[nodiscard]] QString channelUnits(KorvanId::Raw id) const override;
     [[nodiscard]] int decPlaces(KorvanId::Raw id) const override;

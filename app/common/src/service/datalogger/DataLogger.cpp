@@ -300,25 +300,35 @@ DataLogger::Conversion DataLogger::conversion(KorvanId id) const
 
 double DataLogger::getLatestValue(KorvanId id) const
 {
-    QReadLocker locker(&m_lock);
-    const int c = m_channelIndex.value(id, -1);
-    if (c < 0)
-        return 0.0;
-    const double latest = m_ring.latestValue(c);
-    if (std::isnan(latest))
-        return 0.0;
-    return convert(conversion(id), latest);
+    return latestValue(id).value_or(0.0);
 }
 
 double DataLogger::getValueAtTime(KorvanId id, TimestampMs time) const
 {
+    return valueAtTime(id, time).value_or(0.0);
+}
+
+std::optional<double> DataLogger::latestValue(KorvanId id) const
+{
+    QReadLocker locker(&m_lock);
+    const int c = m_channelIndex.value(id, -1);
+    if (c < 0)
+        return std::nullopt;
+    const double latest = m_ring.latestValue(c);
+    if (std::isnan(latest))
+        return std::nullopt;
+    return convert(conversion(id), latest);
+}
+
+std::optional<double> DataLogger::valueAtTime(KorvanId id, TimestampMs time) const
+{
     QReadLocker locker(&m_lock);
     const int c = channelIndexLocked(id);
     if (c < 0)
-        return 0.0;
+        return std::nullopt;
     const int k = m_ring.nearestSample(c, kv::clampTimestamp(time));
     if (k < 0)
-        return 0.0;
+        return std::nullopt;
     return convert(conversion(id), m_ring.valueAt(c, k));
 }
 

@@ -87,6 +87,9 @@ public:
     [[nodiscard]] double getLatestValue(KorvanId id) const;
     /// The nearest sample in time with a value; the earlier wins a tie.
     [[nodiscard]] double getValueAtTime(KorvanId id, TimestampMs time) const;
+    /// As the two above, but none when the channel has no value.
+    [[nodiscard]] std::optional<double> latestValue(KorvanId id) const;
+    [[nodiscard]] std::optional<double> valueAtTime(KorvanId id, TimestampMs time) const;
     /// Padded by 5 % of the width, in displayed units; {0, 100} when unknown.
     [[nodiscard]] ValueRange getValueRange(KorvanId id) const;
     /// Samples in start - margin .. end + margin, oldest first, as (time - end,
