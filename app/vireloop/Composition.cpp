@@ -68,6 +68,7 @@ Composition::Composition(CompositionOptions options)
     wiring::connectLiveValueMap(shown, values);
     wiring::connectVoiceAudioStart(voice);
     wiring::connectTelemetryToasts(telemetry);
+    wiring::connectLogLoadToasts(loggerPresenter);
     wiring::connectVoiceToasts(voice);
     wiring::connectTextToasts(text);
     QCoreApplication::instance()->installEventFilter(&pttKeys);

@@ -69,6 +69,15 @@ void showErrorToast(const QString& prefix, const QString& error)
     ToastManager::instance().show(prefix + error, ToastManager::Error, kToastMs);
 }
 
+void connectLogLoadToasts(DataLoggerPresenter& presenter)
+{
+    QObject::connect(&presenter, &DataLoggerPresenter::logLoadFailed, &presenter,
+                     [](const QString& fileName, const QString& reason) {
+                         showErrorToast(QCoreApplication::translate("Wiring", "Cannot load log %1: ").arg(fileName),
+                                        reason);
+                     });
+}
+
 void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& client)
 {
     copyAndConnectBack(settings, client, {"host", "username", "password", "useSSL"});

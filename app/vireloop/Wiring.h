@@ -39,6 +39,10 @@ void connectTelemetrySettings(SettingsPresenter& settings, TelemetryClient& clie
 // "Telemetry connected/disconnected" and "Telemetry error: " toasts.
 void connectTelemetryToasts(TelemetryClient& client);
 
+// "Cannot load log <file>: <reason>" as an Error toast when a log file does
+// not load.
+void connectLogLoadToasts(DataLoggerPresenter& presenter);
+
 // The live value chain, in three steps as the composition builds it; within a signal the
 // receivers run in the order of connection.
 // First every batch into the dispatcher: events to the event list, channel

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import ColorPicker 1.0
+import Korvan.Helpers
 
 // One colour channel from 0 to 1: a label, a field with three decimals and
 // a slider over the channel's gradient.
@@ -28,7 +29,7 @@ Control {
     }
 
     function _resetField() {
-        field.text = Qt.binding(() => control.value.toFixed(3))
+        field.text = Qt.binding(() => LocaleNumber.show(control.value, "", 3))
     }
 
     implicitWidth: 150
@@ -65,7 +66,7 @@ Control {
                 anchors.fill: parent
                 anchors.margins: 4
                 verticalAlignment: TextInput.AlignVCenter
-                text: control.value.toFixed(3)
+                text: LocaleNumber.show(control.value, "", 3)
                 color: acceptableInput ? "white" : "red"
                 selectByMouse: true
                 validator: TextFieldDoubleValidator {
@@ -76,7 +77,7 @@ Control {
 
                 function _enter() {
                     if (acceptableInput) {
-                        control.valueModified(control._clamped(Number(text)))
+                        control.valueModified(control._clamped(LocaleNumber.read(text, "")))
                         control.editFinished()
                     }
                     control._resetField()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Dialogs
 import Korvan 1.0
 import Korvan.UIComponents 1.0
+import Korvan.Helpers
 
 // The Logger menu: pause, the default window, clearing, and the log files.
 KvMenu {
@@ -20,7 +21,7 @@ KvMenu {
     // Takes the typed window length if the logger's rule allows it.
     function setDefaultWindow(text) {
         const trimmed = String(text).trim()
-        const ms = trimmed.length > 0 ? Number(trimmed) : NaN
+        const ms = trimmed.length > 0 ? LocaleNumber.read(trimmed, "") : NaN
         if (!dataLoggerPresenter.isValidRealTimeWindowMs(ms))
             return false
         dataLoggerPresenter.defaultRealTimeWindowMs = ms

@@ -92,8 +92,10 @@ void prepareEnvironment()
     // the real user's keyring.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     prepareFonts(home + QStringLiteral("/.config"));
-    qputenv("LANG", "C.UTF-8");
-    qputenv("LC_ALL", "C.UTF-8");
+    // C.UTF-8 unless the test's registration names another locale.
+    const QByteArray locale = qgetenv("VIRELOOP_TEST_LOCALE");
+    qputenv("LANG", locale.isEmpty() ? QByteArray("C.UTF-8") : locale);
+    qputenv("LC_ALL", locale.isEmpty() ? QByteArray("C.UTF-8") : locale);
 }
 
 QString testHome()

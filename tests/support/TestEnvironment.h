@@ -10,7 +10,8 @@
 namespace vireloop::test {
 
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and
-// XDG_RUNTIME_DIR at a fresh temporary folder, fixes LANG, turns the D-Bus
+// XDG_RUNTIME_DIR at a fresh temporary folder, fixes LANG and LC_ALL (to
+// C.UTF-8, or to VIRELOOP_TEST_LOCALE when that is set), turns the D-Bus
 // session bus off and points FONTCONFIG_FILE at a font setup of its own, so
 // a test never reads or writes the real user's settings or keyring and sees
 // the same fonts on every machine. Programs the test starts inherit all of

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Korvan.Helpers
 
 // The value axis of a time plot: its range and the channel that scales it.
 RowLayout {
@@ -11,8 +12,8 @@ RowLayout {
     readonly property alias autoscale: autoscale
 
     function load() {
-        minimumInput.text = String(plot.valueMin)
-        maximumInput.text = String(plot.valueMax)
+        minimumInput.text = LocaleNumber.show(plot.valueMin, minimumInput.validator.locale)
+        maximumInput.text = LocaleNumber.show(plot.valueMax, maximumInput.validator.locale)
         autoscale.currentIndex = Math.max(-1, Math.min(8, plot.autoscaleIndex)) + 1
     }
 
@@ -26,7 +27,11 @@ RowLayout {
         validator: DoubleValidator {
             top: options.plot ? options.plot.valueMax : Infinity
         }
-        onEditingFinished: options.plot.valueMin = Number(text)
+        onEditingFinished: {
+            const value = LocaleNumber.read(text, validator.locale)
+            if (isFinite(value))
+                options.plot.valueMin = value
+        }
     }
     KvTextInput {
         id: maximumInput
@@ -36,7 +41,11 @@ RowLayout {
         validator: DoubleValidator {
             bottom: options.plot ? options.plot.valueMin : -Infinity
         }
-        onEditingFinished: options.plot.valueMax = Number(text)
+        onEditingFinished: {
+            const value = LocaleNumber.read(text, validator.locale)
+            if (isFinite(value))
+                options.plot.valueMax = value
+        }
     }
     KvComboBox {
         id: autoscale

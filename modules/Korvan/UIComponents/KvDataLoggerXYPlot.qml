@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Korvan 1.0
+import Korvan.Helpers
 
 // Logged channels against an x channel on the GPU XY plot, with legends,
 // the x range caption, channel drops and a settings popup.
@@ -91,7 +92,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Style.dimensionPadding
-        text: "X: " + plot.xValueMin + " to " + plot.xValueMax
+        text: "X: " + LocaleNumber.show(plot.xValueMin, "") + " to " + LocaleNumber.show(plot.xValueMax, "")
         color: Style.colorOnPlot
     }
 
@@ -128,16 +129,24 @@ Item {
                 KvTextInput {
                     objectName: "xMinInput"
                     label: qsTr("X Min")
-                    text: plot.xValueMin
+                    text: LocaleNumber.show(plot.xValueMin, validator.locale)
                     validator: DoubleValidator {}
-                    onEditingFinished: plot.xValueMin = Number(text)
+                    onEditingFinished: {
+                        const value = LocaleNumber.read(text, validator.locale)
+                        if (isFinite(value))
+                            plot.xValueMin = value
+                    }
                 }
                 KvTextInput {
                     objectName: "xMaxInput"
                     label: qsTr("X Max")
-                    text: plot.xValueMax
+                    text: LocaleNumber.show(plot.xValueMax, validator.locale)
                     validator: DoubleValidator {}
-                    onEditingFinished: plot.xValueMax = Number(text)
+                    onEditingFinished: {
+                        const value = LocaleNumber.read(text, validator.locale)
+                        if (isFinite(value))
+                            plot.xValueMax = value
+                    }
                 }
                 KvCheckBox {
                     objectName: "connectPointsCheck"
@@ -156,16 +165,24 @@ Item {
                 KvTextInput {
                     objectName: "yMinInput"
                     label: qsTr("Y Min")
-                    text: plot.valueMin
+                    text: LocaleNumber.show(plot.valueMin, validator.locale)
                     validator: DoubleValidator {}
-                    onEditingFinished: plot.valueMin = Number(text)
+                    onEditingFinished: {
+                        const value = LocaleNumber.read(text, validator.locale)
+                        if (isFinite(value))
+                            plot.valueMin = value
+                    }
                 }
                 KvTextInput {
                     objectName: "yMaxInput"
                     label: qsTr("Y Max")
-                    text: plot.valueMax
+                    text: LocaleNumber.show(plot.valueMax, validator.locale)
                     validator: DoubleValidator {}
-                    onEditingFinished: plot.valueMax = Number(text)
+                    onEditingFinished: {
+                        const value = LocaleNumber.read(text, validator.locale)
+                        if (isFinite(value))
+                            plot.valueMax = value
+                    }
                 }
                 Repeater {
                     model: plot.plottedIds.length

@@ -186,8 +186,9 @@ class TstMenusEndToEnd : public QObject
     }
 
     // Saves through the logger entry text: its dialog opens in the folder of
-    // the last log, takes the typed name and writes the file.
-    void saveThroughDialog(const QString& entryText, const char* dialogName, const QString& fileName)
+    // the last log, takes the typed name and writes the file savedName.
+    void saveThroughDialog(const QString& entryText, const char* dialogName, const QString& fileName,
+                           const QString& savedName)
     {
         QObject* dialog = mainMenu()->findChild<QObject*>(QLatin1String(dialogName));
         QVERIFY(dialog);
@@ -201,9 +202,25 @@ class TstMenusEndToEnd : public QObject
         QTest::keyClick(window(), Qt::Key_Return);
         click(window(), dialogButton(QStringLiteral("Save")));
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTRY_VERIFY(QFileInfo::exists(m_files.filePath(fileName)));
+        QTRY_VERIFY(QFileInfo::exists(m_files.filePath(savedName)));
     }
 
+    // Loads the log fileName of the logs' folder, chosen in the Load dialog
+    // with the mouse.
+    void loadThroughDialog(const QString& fileName)
+    {
+        QObject* loadDialog = mainMenu()->findChild<QObject*>(QStringLiteral("loadLogDialog"));
+        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Load Log from File")));
+        QTRY_VERIFY(loadDialog->property("visible").toBool());
+        QVERIFY(fileDialogSettled());
+        QQuickItem* file = nullptr;
+        QTRY_VERIFY((file = findItem(window()->contentItem(), [&](QQuickItem* item) {
+                         return item->property("fileName").toString() == fileName;
+                     })));
+        click(window(), file);
+        click(window(), dialogButton(QStringLiteral("Open")));
+        QTRY_VERIFY(!loadDialog->property("visible").toBool());
+    }
     // Every logged channel's samples, by channel.
     QMap<KorvanId::Raw, QList<float>> loggedSeries() const
     {
@@ -356,8 +373,10 @@ private slots:
         voice.set_pushToTalkMode(mode);
     }
 
-    // Pause, the default window, a saved log and the visible window, cleared
-    // and loaded back from its file with the same values, and resume.
+    // Pause, the default window, a saved log and the visible window (a name
+    // typed without a suffix gets the filter's), cleared and loaded back
+    // from its file with the same values; a damaged file that does not load
+    // says so and keeps the log; and resume.
     void loggerMenuSavesAndLoadsALog()
     {
         DataLogger& logger = m_program->logger;
@@ -384,11 +403,13 @@ private slots:
         QTRY_VERIFY(!windowDialog->property("visible").toBool());
         QCOMPARE(presenter.defaultRealTimeWindowMs(), 2500.0);
 
-        saveThroughDialog(QStringLiteral("Save Log to File"), "saveLogDialog", QStringLiteral("run.dlf"));
+        saveThroughDialog(QStringLiteral("Save Log to File"), "saveLogDialog", QStringLiteral("run"),
+                          QStringLiteral("run.dlf"));
         if (QTest::currentTestFailed())
             return;
+        QVERIFY(!QFileInfo::exists(m_files.filePath(QStringLiteral("run"))));
         saveThroughDialog(QStringLiteral("Save Visible Window to File"), "saveVisibleLogDialog",
-                          QStringLiteral("visible.dlf"));
+                          QStringLiteral("visible.dlf"), QStringLiteral("visible.dlf"));
         if (QTest::currentTestFailed())
             return;
         const int samples = logger.sampleCount();
@@ -398,17 +419,29 @@ private slots:
         QVERIFY(choose(1, "loggerMenu", QStringLiteral("Clear Logged Data")));
         QCOMPARE(logger.sampleCount(), 0);
 
-        QObject* loadDialog = mainMenu()->findChild<QObject*>(QStringLiteral("loadLogDialog"));
-        QVERIFY(choose(1, "loggerMenu", QStringLiteral("Load Log from File")));
-        QTRY_VERIFY(loadDialog->property("visible").toBool());
-        QVERIFY(fileDialogSettled());
-        QQuickItem* file = nullptr;
-        QTRY_VERIFY((file = findItem(window()->contentItem(), [](QQuickItem* item) {
-                         return item->property("fileName").toString() == QStringLiteral("run.dlf");
-                     })));
-        click(window(), file);
-        click(window(), dialogButton(QStringLiteral("Open")));
-        QTRY_VERIFY(!loadDialog->property("visible").toBool());
+        loadThroughDialog(QStringLiteral("run.dlf"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(presenter.lastOpenedLogName(), QStringLiteral("run.dlf"));
+        QCOMPARE(logger.sampleCount(), samples);
+        QCOMPARE(loggedSeries(), series);
+
+        QFile whole(m_files.filePath(QStringLiteral("run.dlf")));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile cut(m_files.filePath(QStringLiteral("cut.dlf")));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        QVERIFY(cut.write(whole.read(whole.size() / 2)) > 0);
+        cut.close();
+        QSignalSpy toasts(&ToastManager::instance(), &ToastManager::toastRequested);
+        loadThroughDialog(QStringLiteral("cut.dlf"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(toasts.count(), 1);
+        const QString message = toasts.at(0).at(0).toString();
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot load log cut.dlf: ")) &&
+                     message.size() > QStringLiteral("Cannot load log cut.dlf: ").size(),
+                 qPrintable(message));
+        QCOMPARE(toasts.at(0).at(1).toInt(), int(ToastManager::Error));
         QCOMPARE(presenter.lastOpenedLogName(), QStringLiteral("run.dlf"));
         QCOMPARE(logger.sampleCount(), samples);
         QCOMPARE(loggedSeries(), series);

@@ -4,6 +4,7 @@
 // and closing one without a change leaves both as they were.
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -253,6 +254,28 @@ private slots:
 
         QCOMPARE(pageState(), shown);
         QCOMPARE(clientBytes(m_app->config), document);
+    }
+
+    // A y-axis maximum typed with the locale's decimal separator ("1,5"
+    // under German) is 1.5 in the plot and in the stored "client.bin".
+    void plotSettingsTakeADecimalAxisValue()
+    {
+        const QString field = QStringLiteral("loggingGroups[0].pages[0].components[0].timePlot.yAxisMaximum");
+        QObject* popup = open(PlotSettings);
+        QVERIFY(popup);
+        QQuickItem* input = namedItem(content(popup), "yAxisMax");
+        QVERIFY(input);
+        click(m_window, input);
+        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+        typeText(m_window, QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("5"));
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        close(popup, CloseButton);
+
+        QCOMPARE(read(field).toDouble(), 1.5);
+        QCOMPARE(plot(0)->property("valueMax").toDouble(), 1.5);
+        QFile stored(QDir(m_app->dataFolder.path()).filePath(QStringLiteral("client.bin")));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(stored.readAll().toHex()), clientBytes(m_app->config));
     }
 
     // Three rows and a new name, chosen and typed, reach the document and

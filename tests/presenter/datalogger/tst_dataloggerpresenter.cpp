@@ -5,6 +5,7 @@
 #include "service/datalogger/DataLogger.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -513,14 +514,36 @@ void TestDataLoggerPresenter::fileCommands()
 void TestDataLoggerPresenter::failedLoadKeepsTheLog()
 {
     QTemporaryDir dir;
+    const QUrl good = QUrl::fromLocalFile(dir.filePath("good.dlf"));
+    const QString truncated = dir.filePath("cut.dlf");
+    {
+        Fixture f;
+        f.log(0, 20000);
+        QVERIFY(f.presenter.saveToFile(good));
+    }
+    QFile whole(good.toLocalFile());
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QFile cut(truncated);
+    QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(whole.read(whole.size() / 2)) > 0);
+    cut.close();
+
     Fixture f;
-    f.log(0, 20000);
+    f.log(0, 1000);
     f.presenter.set_paused(true);
+    QVERIFY(f.presenter.loadFromFile(good));
     f.presenter.setWindow(2000, 3000);
-    QVERIFY(!f.presenter.loadFromFile(QUrl::fromLocalFile(dir.filePath("missing.dlf"))));
-    QCOMPARE(f.presenter.lastOpenedLogName(), QStringLiteral("missing.dlf"));
-    QCOMPARE(f.logger.sampleCount(), 201);
-    QCOMPARE(f.window(), std::make_pair(2000.0, 3000.0));
+    QSignalSpy failed(&f.presenter, &DataLoggerPresenter::logLoadFailed);
+    for (const QString& path : {dir.filePath("missing.dlf"), truncated}) {
+        QVERIFY(!f.presenter.loadFromFile(QUrl::fromLocalFile(path)));
+        QCOMPARE(f.presenter.lastOpenedLogName(), QStringLiteral("good.dlf"));
+        QCOMPARE(f.logger.sampleCount(), 201);
+        QCOMPARE(f.window(), std::make_pair(2000.0, 3000.0));
+    }
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("missing.dlf"));
+    QCOMPARE(failed.at(1).at(0).toString(), QStringLiteral("cut.dlf"));
+    for (const QList<QVariant>& failure : std::as_const(failed))
+        QVERIFY(!failure.at(1).toString().isEmpty());
 }
 
 void TestDataLoggerPresenter::filesWithTimesBeyondTheLoggerAreRefused_data()

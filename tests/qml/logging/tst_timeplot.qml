@@ -363,10 +363,13 @@ Item {
         }
 
         // A y-axis text that is no number in the range shows in the error
-        // colour and is not written.
+        // colour and is not written. Numbers are typed as the locale writes
+        // them: "1,5" under German.
         function test_y_axis_inputs_data() {
+            const point = Qt.locale().decimalPoint
             return [
-                { tag: "minimum", input: "yAxisMin", from: -1, text: "-20.5", min: -20.5, max: 100, error: false },
+                { tag: "minimum", input: "yAxisMin", from: -1, text: "-20" + point + "5", min: -20.5, max: 100, error: false },
+                { tag: "maximum with decimals", input: "yAxisMax", from: -1, text: "1" + point + "5", min: -1, max: 1.5, error: false },
                 { tag: "maximum", input: "yAxisMax", from: -1, text: "250", min: -1, max: 250, error: false },
                 { tag: "minimum above the maximum", input: "yAxisMin", from: -1, text: "150", min: -1, max: 100, error: true },
                 { tag: "maximum below the minimum", input: "yAxisMax", from: 50, text: "20", min: 50, max: 100, error: true },
@@ -393,6 +396,8 @@ Item {
             const written = timePlot(testSetup.clientDocument())
             compare(written.yAxisMinimum ?? 0, data.min)
             compare(written.yAxisMaximum ?? 0, data.max)
+            compare(plot.valueMin, data.min)
+            compare(plot.valueMax, data.max)
         }
     }
 

@@ -88,10 +88,14 @@ Item {
             compare(settingsPresenter.gpxFilePath, "file:///maps/lap.gpx")
         }
 
+        // Typed as the locale writes numbers: under German "12,5" is 12.5
+        // and "2.500" is 2500.
         function test_default_window_data() {
+            const german = Qt.locale().decimalPoint === ","
             return [
                 { tag: "number", text: "2500", accepted: true, value: 2500 },
-                { tag: "fraction", text: " 12.5 ", accepted: true, value: 12.5 },
+                { tag: "fraction", text: " 12" + Qt.locale().decimalPoint + "5 ", accepted: true, value: 12.5 },
+                { tag: "thousands", text: german ? "2.500" : "2500", accepted: true, value: 2500 },
                 { tag: "zero", text: "0", accepted: false },
                 { tag: "negative", text: "-10", accepted: false },
                 { tag: "text", text: "ten", accepted: false },

@@ -174,16 +174,21 @@ Item {
             compare(edit.input.text, edit.color.toString())
         }
 
+        // Slider fields read and show numbers as the locale writes them.
+        function local(text) {
+            return text.replace(".", Qt.locale().decimalPoint)
+        }
+
         function test_hue_of_greys_keeps_the_last_hue() {
             const sliders = createTemporaryObject(sliderComponent, root)
             const hue = findChild(sliders, "hue")
             sliders.backend.currentColor = "white"
-            compare(hue.field.text, "0.000")
+            compare(hue.field.text, local("0.000"))
             verify(hue.field.acceptableInput)
             sliders.backend.currentColor = Qt.hsva(0.25, 1, 1, 1)
-            compare(hue.field.text, "0.250")
+            compare(hue.field.text, local("0.250"))
             sliders.backend.currentColor = "black"
-            compare(hue.field.text, "0.250")
+            compare(hue.field.text, local("0.250"))
             verify(hue.field.acceptableInput)
         }
 
@@ -193,17 +198,17 @@ Item {
             const saturation = findChild(sliders, "saturation")
             mouseClick(saturation.field)
             keyClick(Qt.Key_A, Qt.ControlModifier)
-            for (const c of "0.1234")
+            for (const c of local("0.1234"))
                 keyClick(c)
-            compare(saturation.field.text, "0.123")
+            compare(saturation.field.text, local("0.123"))
             keyClick(Qt.Key_A, Qt.ControlModifier)
-            for (const c of "1.5")
+            for (const c of local("1.5"))
                 keyClick(c)
             verify(!saturation.field.acceptableInput)
             compare(saturation.field.color, Qt.color("red"))
             keyClick(Qt.Key_Return)
             compare(sliders.backend.currentColor.hsvSaturation, 1)
-            compare(saturation.field.text, "1.000")
+            compare(saturation.field.text, local("1.000"))
             // Plus and Minus step by 0.1, with Shift by 0.01.
             keyClick(Qt.Key_Minus)
             fuzzyCompare(sliders.backend.currentColor.hsvSaturation, 0.9, 0.005)

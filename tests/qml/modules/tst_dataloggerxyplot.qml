@@ -52,7 +52,7 @@ Item {
             compare(plot.disableRendering, false)
             compare(findChild(view, "xCaption").text, "X: 0 to 100")
             plot.xValueMax = 250.5
-            compare(findChild(view, "xCaption").text, "X: 0 to 250.5")
+            compare(findChild(view, "xCaption").text, "X: 0 to 250" + Qt.locale().decimalPoint + "5")
         }
 
         function test_dropsFillTheFirstEmptySlot() {
@@ -97,6 +97,34 @@ Item {
             compare(view.plot.xChannelId, 12)
             view.settingsPopup.close()
             tryCompare(view.plot, "disableRendering", false)
+        }
+
+        // Range fields show their numbers and take the typed ones as the
+        // locale writes them ("12,5" under German), and keep the value for
+        // text that is no number.
+        function test_rangeFieldsReadTheLocale_data() {
+            const point = Qt.locale().decimalPoint
+            return [
+                { tag: "x max", input: "xMaxInput", property: "xValueMax", text: "12" + point + "5", value: 12.5 },
+                { tag: "y min", input: "yMinInput", property: "valueMin", text: "-3" + point + "25", value: -3.25 },
+                { tag: "no number", input: "xMinInput", property: "xValueMin", text: "-", value: 0.75 },
+            ]
+        }
+
+        function test_rangeFieldsReadTheLocale(data) {
+            const view = createTemporaryObject(plotComponent, root)
+            view.plot[data.property] = 0.75
+            view.settingsPopup.open()
+            tryCompare(view.settingsPopup, "opened", true)
+            let field = null
+            tryVerify(() => (field = setting(view, data.input)) !== null)
+            compare(field.text, "0" + Qt.locale().decimalPoint + "75")
+            mouseClick(field)
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            for (const c of data.text)
+                keyClick(c)
+            keyClick(Qt.Key_Tab)
+            compare(view.plot[data.property], data.value)
         }
     }
 }

@@ -226,10 +226,15 @@ void DataLoggerPresenter::clearDataLogger()
 
 bool DataLoggerPresenter::loadFromFile(QUrl filepath)
 {
-    set_lastOpenedLogName(filepath.fileName(QUrl::FullyDecoded));
-    const bool ok = m_dataLogger->loadFromFile(filepath.toLocalFile());
+    const QString name = filepath.fileName(QUrl::FullyDecoded);
+    QString error;
+    if (!m_dataLogger->loadFromFile(filepath.toLocalFile(), &error)) {
+        emit logLoadFailed(name, error);
+        return false;
+    }
+    set_lastOpenedLogName(name);
     clampWindow();
-    return ok;
+    return true;
 }
 
 bool DataLoggerPresenter::saveToFile(QUrl filepath)

@@ -91,6 +91,11 @@ public slots:
     bool saveToFile(QUrl filepath);
     bool saveVisibleWindowToFile(QUrl filepath);
 
+signals:
+    /// A log file did not load, with its name and the reason; the log shown
+    /// before, its name and window stay as they were.
+    void logLoadFailed(const QString& fileName, const QString& reason);
+
 private slots:
     void onLogFileOpened();
 

@@ -910,24 +910,26 @@ bool DataLogger::saveWindowToFile(const QString& path, TimestampMs start, Timest
         path, {m_ring.timestamps(), m_ring.rawValues(), channelIdsLocked(), first, count, m_ring.size()});
 }
 
-bool DataLogger::loadFromFile(const QString& path)
+bool DataLogger::loadFromFile(const QString& path, QString* error)
 {
     bool empty = false;
-    QString error;
+    QString reason;
     const auto use = [&](const DataLogFile::View& view) {
         empty = view.count == 0;
         if (!empty)
             install(view.timestamps, view.count, view.ids, view.raw, path, Source::DataLogFile);
     };
-    if (!DataLogFile::read(path, m_maxChannels, use, error)) {
-        qInfo() << "Cannot load data log file" << path << error;
-        return false;
-    }
-    if (empty) {
+    if (!DataLogFile::read(path, m_maxChannels, use, reason)) {
+        qInfo() << "Cannot load data log file" << path << reason;
+    } else if (empty) {
+        reason = QStringLiteral("the file holds no samples");
         qInfo() << "Data log file holds no samples" << path;
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    if (error)
+        *error = reason;
+    return false;
 }
 
 void DataLogger::loadFromLog22(std::shared_ptr<log22::Log> log)

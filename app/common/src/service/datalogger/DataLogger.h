@@ -117,8 +117,9 @@ public:
     /// Emits historicValuesChanged with every channel's sample nearest in time.
     void updateHistoricValues(TimestampMs time);
 
-    /// Data log files; see DataLogFile. A failed load changes nothing.
-    bool loadFromFile(const QString& path);
+    /// Data log files; see DataLogFile. A failed load changes nothing and
+    /// gives the reason in error when one is passed.
+    bool loadFromFile(const QString& path, QString* error = nullptr);
     [[nodiscard]] bool saveToFile(const QString& path) const;
     [[nodiscard]] bool saveWindowToFile(const QString& path, TimestampMs start, TimestampMs end) const;
 
