@@ -137,6 +137,9 @@ void connectTextToasts(TextClient& client)
         &client, &TextClient::loginError, &client,
         [](const QString& error) { showErrorToast(QStringLiteral("Chat login failed: "), error); },
         Qt::DirectConnection);
+    QObject::connect(
+        &client, &TextClient::errorOccurred, &client,
+        [](const QString& error) { showErrorToast(QStringLiteral("Chat error: "), error); }, Qt::DirectConnection);
 }
 
 void connectWindowCount(SettingsPresenter& settings, WindowManager& windows)

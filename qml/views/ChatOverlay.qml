@@ -16,11 +16,13 @@ Rectangle {
     property bool collapsed: false
     readonly property alias input: messageInput
     readonly property alias messages: list
+    // Sending waits for the connection; the typed text stays until it went out.
+    readonly property bool _canSend: textClient !== null && textClient.connected
+                                     && messageInput.text.trim().length > 0
 
     function send() {
-        if (!textClient || messageInput.text.trim().length === 0)
+        if (!_canSend || !textClient.sendMessage(messageInput.text))
             return
-        textClient.sendMessage(messageInput.text)
         messageInput.text = ""
         messageInput.forceActiveFocus()
     }
@@ -193,6 +195,7 @@ Rectangle {
                 objectName: "chatInput"
                 width: parent.width - sendButton.width - parent.spacing
                 height: 34
+                placeholderText: overlay.textClient && overlay.textClient.connected ? "" : qsTr("Chat not connected")
                 onAccepted: overlay.send()
             }
             KvButton {
@@ -201,6 +204,7 @@ Rectangle {
                 width: 60
                 height: 36
                 text: qsTr("Send")
+                enabled: overlay._canSend
                 onClicked: overlay.send()
             }
         }

@@ -22,6 +22,10 @@ KvMenu {
     readonly property bool _telemetryConnected: telemetryClient?.connected ?? false
     readonly property bool _voiceConnected: voiceClient?.connected ?? false
     readonly property bool _chatConnected: textClient?.connected ?? false
+    // An attempt under way can be cancelled, not started again.
+    readonly property bool _telemetryConnecting: telemetryClient?.connecting ?? false
+    readonly property bool _voiceConnecting: voiceClient?.connecting ?? false
+    readonly property bool _chatConnecting: textClient?.connecting ?? false
     readonly property var _languages: [
         { name: "English", code: "en" }, { name: "日本語 (Japanese)", code: "ja" },
         { name: "Español (Spanish)", code: "es" }, { name: "中文 (Mandarin)", code: "zh" },
@@ -36,14 +40,14 @@ KvMenu {
         objectName: "connect"
         text: qsTr("Connect")
         icon.name: FontIcons.contactless
-        enabled: !fileMenu._telemetryConnected
+        enabled: !fileMenu._telemetryConnected && !fileMenu._telemetryConnecting
         onTriggered: fileMenu.telemetryClient.loginAndConnect()
     }
     KvMenuItem {
         objectName: "disconnect"
         text: qsTr("Disconnect")
         icon.name: FontIcons.contactless_off
-        enabled: fileMenu._telemetryConnected
+        enabled: fileMenu._telemetryConnected || fileMenu._telemetryConnecting
         onTriggered: fileMenu.telemetryClient.disconnect()
     }
     KvMenuSeparator {}
@@ -51,14 +55,14 @@ KvMenu {
         objectName: "connectVoice"
         text: qsTr("Connect Voice")
         icon.name: FontIcons.mic
-        enabled: !fileMenu._voiceConnected
+        enabled: !fileMenu._voiceConnected && !fileMenu._voiceConnecting
         onTriggered: fileMenu.voiceClient.connectToServer()
     }
     KvMenuItem {
         objectName: "disconnectVoice"
         text: qsTr("Disconnect Voice")
         icon.name: FontIcons.mic_off
-        enabled: fileMenu._voiceConnected
+        enabled: fileMenu._voiceConnected || fileMenu._voiceConnecting
         onTriggered: fileMenu.voiceClient.disconnectFromServer()
     }
     KvMenuSeparator {}
@@ -66,13 +70,13 @@ KvMenu {
         objectName: "connectChat"
         text: qsTr("Connect Text Chat")
         icon.name: FontIcons.chat
-        enabled: !fileMenu._chatConnected
+        enabled: !fileMenu._chatConnected && !fileMenu._chatConnecting
         onTriggered: fileMenu.textClient.connectToServer()
     }
     KvMenuItem {
         objectName: "disconnectChat"
         text: qsTr("Disconnect Text Chat")
-        enabled: fileMenu._chatConnected
+        enabled: fileMenu._chatConnected || fileMenu._chatConnecting
         onTriggered: fileMenu.textClient.disconnectFromServer()
     }
     KvMenuSeparator {}

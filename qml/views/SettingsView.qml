@@ -32,11 +32,11 @@ SettingsPanel {
     }
     KvButton {
         objectName: "connectButton"
-        text: view.client?.connected ? qsTr("Disconnect") : qsTr("Connect")
+        text: view.client?.connected || view.client?.connecting ? qsTr("Disconnect") : qsTr("Connect")
         onClicked: {
             if (!view.client)
                 return
-            if (view.client.connected)
+            if (view.client.connected || view.client.connecting)
                 view.client.disconnect()
             else
                 view.client.loginAndConnect()

@@ -62,11 +62,11 @@ SettingsPanel {
     }
     KvButton {
         objectName: "connectButton"
-        text: view._locked ? qsTr("Disconnect") : qsTr("Connect")
+        text: view._locked || (view.client?.connecting ?? false) ? qsTr("Disconnect") : qsTr("Connect")
         onClicked: {
             if (!view.client)
                 return
-            if (view.client.connected)
+            if (view.client.connected || view.client.connecting)
                 view.client.disconnectFromServer()
             else
                 view.client.connectToServer()

@@ -17,6 +17,8 @@
 
 namespace {
 
+static_assert(TelemetryClient::maxMessageBytes > quint64(LZ4_COMPRESSBOUND(TelemetryClient::maxPayloadRawSize)));
+
 enum class PayloadType : quint32 { Raw = 0, Compressed = 1 };
 
 // Reads the content of a parsed envelope. False when it cannot be read
@@ -47,8 +49,13 @@ bool readContent(const api::TelemetryUpdate& update, api::TelemetryContent& cont
 TelemetryClient::TelemetryClient(QObject* parent)
     : QObject(parent)
     , m_socket(websocket::createSocket(this))
+    , m_attempt(new ConnectionAttempt(connectDeadlineMs, this))
     , m_dataRateTimer(new QTimer(this))
 {
+    websocket::limitIncoming(*m_socket, maxMessageBytes, this,
+                             [this] { emit errorOccurred(websocket::oversizedMessageText()); });
+    connect(m_attempt, &ConnectionAttempt::inProgressChanged, this, &TelemetryClient::connectingChanged);
+    connect(m_attempt, &ConnectionAttempt::timedOut, this, &TelemetryClient::onAttemptTimedOut);
     connect(m_socket, &QWebSocket::connected, this, &TelemetryClient::onConnected);
     connect(m_socket, &QWebSocket::disconnected, this, &TelemetryClient::onDisconnected);
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, &TelemetryClient::onBinaryMessageReceived);
@@ -71,21 +78,47 @@ void TelemetryClient::loginAndConnect()
     request.setRawHeader(QByteArrayLiteral("X-Service-Type"), QByteArrayLiteral("telemetry"));
     websocket::setAuthorization(request, m_username, m_password);
     m_socket->open(request);
+    // A URL that cannot be opened has failed already.
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_attempt->begin();
+}
+
+bool TelemetryClient::connecting() const
+{
+    return m_attempt->inProgress();
+}
+
+void TelemetryClient::setConnectDeadlineMs(int deadlineMs)
+{
+    m_attempt->setDeadlineMs(deadlineMs);
 }
 
 void TelemetryClient::disconnect()
 {
-    if (m_socket->isValid())
+    if (m_socket->isValid()) {
         websocket::closeNormally(*m_socket);
+    } else if (m_attempt->inProgress()) {
+        m_attempt->end();
+        websocket::abortOpening(*m_socket);
+    }
+}
+
+void TelemetryClient::onAttemptTimedOut()
+{
+    websocket::abortOpening(*m_socket);
+    qInfo() << "WebSocket error: connection attempt timed out after" << m_attempt->deadlineMs() << "ms";
+    emit errorOccurred(websocket::socketErrorText(QAbstractSocket::SocketTimeoutError, m_host, {}));
 }
 
 void TelemetryClient::onConnected()
 {
+    m_attempt->end();
     set_connected(true);
 }
 
 void TelemetryClient::onDisconnected()
 {
+    m_attempt->end();
     set_connected(false);
 }
 
@@ -120,6 +153,8 @@ void TelemetryClient::onBinaryMessageReceived(QByteArray message)
 void TelemetryClient::onWebSocketError(QAbstractSocket::SocketError error)
 {
     qInfo() << "WebSocket error:" << error << m_socket->errorString();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        m_attempt->end();
     emit errorOccurred(websocket::socketErrorText(error, m_host, m_socket->errorString()));
 }
 

@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "ConnectionAttempt.h"
 #include "core/PropertyMacros.h"
 #include "core/KorvanId.h"
 
@@ -31,13 +32,27 @@ class TelemetryClient : public QObject
     KV_PROPERTY(bool, useSSL, false)
     KV_READONLY_PROPERTY(bool, connected, false)
     KV_READONLY_PROPERTY(int, dataRateBitPerSecond, 0)
+    // From loginAndConnect until the socket is connected, fails, is cancelled
+    // or runs out of time.
+    Q_PROPERTY(bool connecting READ connecting NOTIFY connectingChanged)
 
 public:
     // Decompressed content above this size is treated as unreadable.
     static constexpr quint32 maxPayloadRawSize = 64u * 1024u * 1024u;
+    // The largest message the socket takes: the LZ4 block of the largest
+    // content when it does not compress (LZ4's worst case) with room to spare
+    // for the envelope. A larger one closes the connection.
+    static constexpr quint64 maxMessageBytes =
+        quint64(maxPayloadRawSize) + maxPayloadRawSize / 255 + 16 + 4u * 1024u * 1024u;
+    // An attempt not connected by then is given up as "Connection timed out".
+    static constexpr int connectDeadlineMs = 10000;
     static constexpr int dataRateIntervalMs = 500;
 
     explicit TelemetryClient(QObject* parent = nullptr);
+
+    [[nodiscard]] bool connecting() const;
+    // Applies from the next attempt on.
+    void setConnectDeadlineMs(int deadlineMs);
 
     Q_INVOKABLE void loginAndConnect();
     Q_INVOKABLE void disconnect();
@@ -45,6 +60,7 @@ public:
 signals:
     void errorOccurred(QString error);
     void liveValuesReceived(qulonglong monotonicTimestampMs, QList<std::pair<KorvanId, QVariant>> values);
+    void connectingChanged(bool connecting);
 
 private slots:
     void onConnected();
@@ -54,8 +70,10 @@ private slots:
 
 private:
     void updateDataRate();
+    void onAttemptTimedOut();
 
     QWebSocket* m_socket = nullptr;
+    ConnectionAttempt* m_attempt = nullptr;
     QTimer* m_dataRateTimer = nullptr;
     qint64 m_receivedBits = 0;
 };

@@ -10,11 +10,14 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <utility>
+
 #include "WebSocketConventions.h"
 
 TextClient::TextClient(QObject* parent)
     : QObject(parent)
     , m_messageHistory(new ChatMessageModel(this))
+    , m_attempt(new ConnectionAttempt(connectDeadlineMs, this))
     , m_webSocket(websocket::createSocket(nullptr))
     , m_network(std::make_unique<QNetworkAccessManager>())
 {
@@ -23,6 +26,10 @@ TextClient::TextClient(QObject* parent)
     connect(m_webSocket.get(), &QWebSocket::textMessageReceived, this, &TextClient::onTextMessageReceived);
     connect(m_webSocket.get(), websocket::errorSignal(), this, &TextClient::onSocketError);
     connect(m_network.get(), &QNetworkAccessManager::finished, this, &TextClient::onValidateFinished);
+    websocket::limitIncoming(*m_webSocket, maxMessageBytes, this,
+                             [this] { emit errorOccurred(websocket::oversizedMessageText()); });
+    connect(m_attempt, &ConnectionAttempt::inProgressChanged, this, &TextClient::connectingChanged);
+    connect(m_attempt, &ConnectionAttempt::timedOut, this, &TextClient::onAttemptTimedOut);
 }
 
 TextClient::~TextClient()
@@ -52,11 +59,43 @@ void TextClient::connectToServer()
     request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
     websocket::setAuthorization(request, textUsername(), textPassword());
     qDebug() << "[TextClient] Validating credentials at:" << url.toString();
-    m_network->get(request);
+    cancelValidation();
+    m_attempt->begin();
+    m_validateReply = m_network->get(request);
+}
+
+bool TextClient::connecting() const
+{
+    return m_attempt->inProgress();
+}
+
+void TextClient::setConnectDeadlineMs(int deadlineMs)
+{
+    m_attempt->setDeadlineMs(deadlineMs);
+}
+
+void TextClient::cancelValidation()
+{
+    // Its finished notification, now or later, is then dropped.
+    if (QNetworkReply* reply = std::exchange(m_validateReply, nullptr))
+        reply->abort();
+}
+
+void TextClient::onAttemptTimedOut()
+{
+    cancelValidation();
+    websocket::abortOpening(*m_webSocket);
+    qInfo() << "[TextClient] Connection attempt timed out after" << m_attempt->deadlineMs() << "ms";
+    emit loginError(websocket::socketErrorText(QAbstractSocket::SocketTimeoutError, textHost(), {}));
 }
 
 void TextClient::onValidateFinished(QNetworkReply* reply)
 {
+    if (reply != m_validateReply) {
+        reply->deleteLater();
+        return;
+    }
+    m_validateReply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qDebug() << "[TextClient] Validate response status:" << status;
     if (status == 200) {
@@ -64,6 +103,7 @@ void TextClient::onValidateFinished(QNetworkReply* reply)
         openSocket();
         return;
     }
+    m_attempt->end();
     const QString error = loginFailureText(reply->readAll());
     qWarning() << "[TextClient] Validation failed:" << error;
     emit loginError(error);
@@ -98,12 +138,19 @@ void TextClient::openSocket()
 
 void TextClient::disconnectFromServer()
 {
-    websocket::closeNormally(*m_webSocket);
+    if (m_attempt->inProgress()) {
+        m_attempt->end();
+        cancelValidation();
+        websocket::abortOpening(*m_webSocket);
+    } else {
+        websocket::closeNormally(*m_webSocket);
+    }
 }
 
 void TextClient::onConnected()
 {
     qDebug() << "Text client connected";
+    m_attempt->end();
     m_ownSenderName = textDisplayName();
     set_connected(true);
 }
@@ -111,6 +158,7 @@ void TextClient::onConnected()
 void TextClient::onDisconnected()
 {
     qDebug() << "Text client disconnected";
+    m_attempt->end();
     m_ownSenderName.clear();
     set_connected(false);
 }
@@ -118,6 +166,8 @@ void TextClient::onDisconnected()
 void TextClient::onSocketError(QAbstractSocket::SocketError error)
 {
     qWarning() << "Text client error:" << error << m_webSocket->errorString();
+    if (m_webSocket->state() == QAbstractSocket::UnconnectedState)
+        m_attempt->end();
     onError(websocket::socketErrorText(error, textHost(), m_webSocket->errorString()));
 }
 
@@ -128,17 +178,17 @@ void TextClient::onError(QString errorString)
         emit loginError(errorString);
 }
 
-void TextClient::sendMessage(QString message)
+bool TextClient::sendMessage(QString message)
 {
     qDebug() << "[TextClient] sendMessage called with:" << message;
     qDebug() << "[TextClient] connected=" << connected() << "m_webSocket=" << bool(m_webSocket);
     if (!m_webSocket) {
         qWarning() << "[TextClient] WebSocket is null!";
-        return;
+        return false;
     }
     if (!connected()) {
         qWarning() << "[TextClient] Not connected!";
-        return;
+        return false;
     }
     QJsonObject object;
     object.insert(QLatin1String("name"), textDisplayName());
@@ -146,6 +196,7 @@ void TextClient::sendMessage(QString message)
     const QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
     qDebug() << "[TextClient] Sending JSON:" << json;
     m_webSocket->sendTextMessage(json);
+    return true;
 }
 
 void TextClient::onTextMessageReceived(QString message)

@@ -23,6 +23,7 @@ VoiceClient::VoiceClient(QObject* parent) : VoiceClient(nullptr, parent)
 VoiceClient::VoiceClient(VoiceAudio* audio, QObject* parent)
     : QObject(parent)
     , m_socket(websocket::createSocket(this))
+    , m_attempt(new ConnectionAttempt(connectDeadlineMs, this))
     , m_audio(audio)
     , m_preRoll(PreRollBytes, '\0')
 {
@@ -30,6 +31,10 @@ VoiceClient::VoiceClient(VoiceAudio* audio, QObject* parent)
     connect(m_socket, &QWebSocket::disconnected, this, &VoiceClient::onDisconnected);
     connect(m_socket, websocket::errorSignal(), this, &VoiceClient::onWebSocketError);
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, &VoiceClient::onBinaryMessageReceived);
+    websocket::limitIncoming(*m_socket, maxMessageBytes, this,
+                             [this] { emit errorOccurred(websocket::oversizedMessageText()); });
+    connect(m_attempt, &ConnectionAttempt::inProgressChanged, this, &VoiceClient::connectingChanged);
+    connect(m_attempt, &ConnectionAttempt::timedOut, this, &VoiceClient::onAttemptTimedOut);
 }
 
 VoiceClient::~VoiceClient()
@@ -88,13 +93,38 @@ void VoiceClient::connectToServer()
     request.setRawHeader(QByteArrayLiteral("X-Service-Type"), QByteArrayLiteral("voice"));
     websocket::setAuthorization(request, voiceUsername(), voicePassword());
     m_socket->open(request);
+    // A URL that cannot be opened has failed already.
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_attempt->begin();
+}
+
+bool VoiceClient::connecting() const
+{
+    return m_attempt->inProgress();
+}
+
+void VoiceClient::setConnectDeadlineMs(int deadlineMs)
+{
+    m_attempt->setDeadlineMs(deadlineMs);
 }
 
 void VoiceClient::disconnectFromServer()
 {
     stopAudioCapture();
     stopAudioPlayback();
-    websocket::closeNormally(*m_socket);
+    if (m_attempt->inProgress()) {
+        m_attempt->end();
+        websocket::abortOpening(*m_socket);
+    } else {
+        websocket::closeNormally(*m_socket);
+    }
+}
+
+void VoiceClient::onAttemptTimedOut()
+{
+    websocket::abortOpening(*m_socket);
+    qInfo() << "Voice WebSocket error: connection attempt timed out after" << m_attempt->deadlineMs() << "ms";
+    emit errorOccurred(websocket::socketErrorText(QAbstractSocket::SocketTimeoutError, voiceHost(), {}));
 }
 
 void VoiceClient::createCodecs()
@@ -198,6 +228,7 @@ QString VoiceClient::keyToString(int keyCode)
 
 void VoiceClient::onConnected()
 {
+    m_attempt->end();
     set_connected(true);
     set_statusMessage(QStringLiteral("Connected to voice server"));
     emit connectionStatusChanged();
@@ -206,6 +237,7 @@ void VoiceClient::onConnected()
 
 void VoiceClient::onDisconnected()
 {
+    m_attempt->end();
     set_connected(false);
     set_statusMessage(QStringLiteral("Disconnected from voice server"));
     emit connectionStatusChanged();
@@ -216,6 +248,8 @@ void VoiceClient::onDisconnected()
 void VoiceClient::onWebSocketError(QAbstractSocket::SocketError error)
 {
     qInfo() << "Voice WebSocket error:" << error << m_socket->errorString();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        m_attempt->end();
     emit errorOccurred(websocket::socketErrorText(error, voiceHost(), m_socket->errorString()));
 }
 

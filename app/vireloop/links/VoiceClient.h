@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include "ConnectionAttempt.h"
 #include "OpusVoiceCodec.h"
 #include "VoiceAudio.h"
 #include "core/PropertyMacros.h"
@@ -40,9 +41,17 @@ private:
     bool m_pushToTalkMode = false;
     KV_PROPERTY(bool, voiceUseSSL, false)
     KV_PROPERTY(int, voicePriority, 0)
+    // From connectToServer until the socket is connected, fails, is cancelled
+    // or runs out of time.
+    Q_PROPERTY(bool connecting READ connecting NOTIFY connectingChanged)
 
 public:
     static constexpr int PreRollBytes = 4800;
+    // One Opus packet per message: 120 ms at the codec's highest rate (48
+    // frames of at most 1275 bytes) fits. A larger one closes the connection.
+    static constexpr quint64 maxMessageBytes = 64u * 1024u;
+    // An attempt not connected by then is given up as "Connection timed out".
+    static constexpr int connectDeadlineMs = 10000;
 
     // Audio on the default devices through Qt Multimedia.
     explicit VoiceClient(QObject* parent = nullptr);
@@ -52,6 +61,9 @@ public:
 
     // Whether the push-to-talk key is held.
     [[nodiscard]] bool pushToTalkActive() const { return m_pushToTalkActive; }
+    [[nodiscard]] bool connecting() const;
+    // Applies from the next attempt on.
+    void setConnectDeadlineMs(int deadlineMs);
 
     [[nodiscard]] static QAudioFormat audioFormat();
 
@@ -69,6 +81,7 @@ signals:
     void errorOccurred(QString error);
     void connectionStatusChanged();
     void pushToTalkChanged(bool enabled);
+    void connectingChanged(bool connecting);
 
 private slots:
     void onConnected();
@@ -85,8 +98,10 @@ private:
     void flushPreRoll();
     bool sendFrame(const char* frame);
     void resetCaptureState();
+    void onAttemptTimedOut();
 
     QWebSocket* m_socket = nullptr;
+    ConnectionAttempt* m_attempt = nullptr;
     OpusVoiceCodec m_codec;
     VoiceAudio* m_audio = nullptr;
     bool m_captureOpen = false;

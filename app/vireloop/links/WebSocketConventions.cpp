@@ -3,6 +3,8 @@
 #include <QNetworkRequest>
 #include <QWebSocketProtocol>
 
+#include <memory>
+
 namespace websocket {
 
 QByteArray authorizationValue(const QString& username, const QString& password)
@@ -49,6 +51,35 @@ QWebSocket* createSocket(QObject* parent)
 void closeNormally(QWebSocket& socket)
 {
     socket.close(QWebSocketProtocol::CloseCodeNormal, QString());
+}
+
+void limitIncoming(QWebSocket& socket, quint64 maxBytes, QObject* context, std::function<void()> tooLarge)
+{
+    socket.setMaxAllowedIncomingMessageSize(maxBytes);
+    socket.setMaxAllowedIncomingFrameSize(maxBytes);
+    // Qt keeps the close code of an earlier connection until a close sets a
+    // new one, and sets it before the first aboutToClose of that close. A
+    // peer that drops the TCP connection brings no aboutToClose at all.
+    auto reported = std::make_shared<bool>(false);
+    QObject::connect(&socket, &QWebSocket::connected, context, [reported] { *reported = false; });
+    QObject::connect(&socket, &QWebSocket::aboutToClose, context, [&socket, reported, tooLarge = std::move(tooLarge)] {
+        if (*reported || socket.state() != QAbstractSocket::ConnectedState)
+            return;
+        *reported = true;
+        if (socket.closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            tooLarge();
+    });
+}
+
+QString oversizedMessageText()
+{
+    return QStringLiteral("Message too large \u2014 connection closed");
+}
+
+void abortOpening(QWebSocket& socket)
+{
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.abort();
 }
 
 } // namespace websocket

@@ -6,6 +6,8 @@
 #include <QWebSocket>
 #include <QtGlobal>
 
+#include <functional>
+
 class QNetworkRequest;
 class QObject;
 
@@ -36,6 +38,19 @@ void setAuthorization(QNetworkRequest& request, const QString& username, const Q
 
 // Closes with code 1000 (normal closure) and an empty reason.
 void closeNormally(QWebSocket& socket);
+
+// Qt takes incoming messages of up to about 2 GiB unless told otherwise.
+// Bounds frames and messages to maxBytes; a larger one makes Qt close the
+// connection with code 1009 (message too big) without an error signal, and
+// then tooLarge runs in context, once for that connection. A peer that closes with 1009
+// counts the same.
+void limitIncoming(QWebSocket& socket, quint64 maxBytes, QObject* context, std::function<void()> tooLarge);
+
+// The text for the user for a connection closed for a message too large.
+[[nodiscard]] QString oversizedMessageText();
+
+// Ends an attempt still opening: no close handshake is possible yet.
+void abortOpening(QWebSocket& socket);
 
 // The socket's error notification: named error up to Qt 6.4, errorOccurred
 // from 6.5 on.

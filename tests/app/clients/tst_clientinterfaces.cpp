@@ -55,7 +55,8 @@ private slots:
                            "QString password RW passwordChanged",
                            "bool useSSL RW useSSLChanged",
                            "bool connected R connectedChanged",
-                           "int dataRateBitPerSecond R dataRateBitPerSecondChanged"}
+                           "int dataRateBitPerSecond R dataRateBitPerSecondChanged",
+                           "bool connecting R connectingChanged"}
             << QStringList{"signal hostChanged(QString)",
                            "signal usernameChanged(QString)",
                            "signal passwordChanged(QString)",
@@ -64,6 +65,7 @@ private slots:
                            "signal dataRateBitPerSecondChanged(int)",
                            "signal errorOccurred(QString)",
                            "signal liveValuesReceived(qulonglong,QList<std::pair<KorvanId,QVariant>>)",
+                           "signal connectingChanged(bool)",
                            "slot set_host(QString)",
                            "slot set_username(QString)",
                            "slot set_password(QString)",
@@ -82,7 +84,8 @@ private slots:
                                                    "QString textPassword RW textPasswordChanged",
                                                    "bool textUseSSL RW textUseSSLChanged",
                                                    "bool connected R connectedChanged",
-                                                   "ChatMessageModel* messageHistory R messageHistoryChanged"}
+                                                   "ChatMessageModel* messageHistory R messageHistoryChanged",
+                                                   "bool connecting R connectingChanged"}
                                     << QStringList{"signal textHostChanged(QString)",
                                                    "signal textDisplayNameChanged(QString)",
                                                    "signal textUsernameChanged(QString)",
@@ -92,6 +95,8 @@ private slots:
                                                    "signal messageHistoryChanged(ChatMessageModel*)",
                                                    "signal messageReceived(QString)",
                                                    "signal loginError(QString)",
+                                                   "signal connectingChanged(bool)",
+                                                   "signal errorOccurred(QString)",
                                                    "slot set_textHost(QString)",
                                                    "slot set_textDisplayName(QString)",
                                                    "slot set_textUsername(QString)",
@@ -115,7 +120,8 @@ private slots:
                                                     "bool voiceActivityDetected R voiceActivityDetectedChanged",
                                                     "bool pushToTalkMode RW pushToTalkModeChanged",
                                                     "bool voiceUseSSL RW voiceUseSSLChanged",
-                                                    "int voicePriority RW voicePriorityChanged"}
+                                                    "int voicePriority RW voicePriorityChanged",
+                                                    "bool connecting R connectingChanged"}
                                      << QStringList{"signal voiceHostChanged(QString)",
                                                     "signal voiceUsernameChanged(QString)",
                                                     "signal voicePasswordChanged(QString)",
@@ -129,6 +135,7 @@ private slots:
                                                     "signal errorOccurred(QString)",
                                                     "signal connectionStatusChanged()",
                                                     "signal pushToTalkChanged(bool)",
+                                                    "signal connectingChanged(bool)",
                                                     "slot set_voiceHost(QString)",
                                                     "slot set_voiceUsername(QString)",
                                                     "slot set_voicePassword(QString)",

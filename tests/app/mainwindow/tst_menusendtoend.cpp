@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -567,6 +569,75 @@ private slots:
             QVERIFY(entry(fileMenu, QLatin1String(text))->isEnabled());
         for (const char* text : {"Disconnect", "Disconnect Voice", "Disconnect Text Chat"})
             QVERIFY(!entry(fileMenu, QLatin1String(text))->isEnabled());
+    }
+
+    // With the chat disconnected a typed message waits in the input with Send
+    // disabled; once the chat is connected it goes out and the input empties.
+    void chatMessageWaitsForTheConnection()
+    {
+        TextClient& text = m_program->text;
+        QVERIFY(!text.connected());
+        QObject* chat = child(scene(), "chatOverlay");
+        QVERIFY(choose(2, "viewMenu", QStringLiteral("Show Chat Console")));
+        QTRY_COMPARE(chat->property("opacity").toDouble(), 1.0);
+        auto* input = qobject_cast<QQuickItem*>(child(chat, "input"));
+        QQuickItem* send = findNamed(QStringLiteral("chatSend"));
+        QVERIFY(input && send);
+        const qsizetype relayed = m_chatService.relayed().size();
+        typeInto(window(), input, QStringLiteral("hello"));
+        QTest::keyClick(window(), Qt::Key_Return);
+        click(window(), send);
+        QVERIFY(!send->isEnabled());
+        QCOMPARE(input->property("text").toString(), QStringLiteral("hello"));
+        QCOMPARE(m_chatService.relayed().size(), relayed);
+
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect Text Chat")));
+        QTRY_VERIFY_WITH_TIMEOUT(text.connected(), EventuallyMs);
+        QVERIFY(send->isEnabled());
+        click(window(), send);
+        QTRY_COMPARE_WITH_TIMEOUT(m_chatService.relayed().size(), relayed + 1, EventuallyMs);
+        QCOMPARE(m_chatService.relayed().last(), QStringLiteral(R"({"msg":"hello","name":"Ann"})"));
+        QCOMPARE(input->property("text").toString(), QString());
+
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Disconnect Text Chat")));
+        QTRY_VERIFY_WITH_TIMEOUT(!text.connected(), EventuallyMs);
+        click(window(), qobject_cast<QQuickItem*>(scene()->findChild<QObject*>(QStringLiteral("chatClose"))));
+        QVERIFY(!chat->property("showChat").toBool());
+    }
+
+    // Against a peer that accepts the connection and never answers, File >
+    // Disconnect is enabled during the attempt and cancels it.
+    void disconnectCancelsAConnectionAttempt()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> accepted;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* connection = silent.nextPendingConnection())
+                accepted.append(connection);
+        });
+        TelemetryClient& telemetry = m_program->telemetry;
+        const QString host = telemetry.host();
+        telemetry.set_host(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+        // The test, not the deadline, ends this attempt.
+        telemetry.setConnectDeadlineMs(24 * 3600 * 1000);
+
+        QObject* fileMenu = child(mainMenu(), "fileMenu");
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Connect")));
+        QVERIFY(telemetry.connecting());
+        QVERIFY(entry(fileMenu, QStringLiteral("Disconnect"))->isEnabled());
+        QVERIFY(!entry(fileMenu, QStringLiteral("Connect"))->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 1, EventuallyMs);
+
+        QVERIFY(choose(0, "fileMenu", QStringLiteral("Disconnect")));
+        QVERIFY(!telemetry.connecting());
+        QVERIFY(!telemetry.connected());
+        QVERIFY(entry(fileMenu, QStringLiteral("Connect"))->isEnabled());
+        QVERIFY(!entry(fileMenu, QStringLiteral("Disconnect"))->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.first()->state(), QAbstractSocket::UnconnectedState, EventuallyMs);
+
+        telemetry.setConnectDeadlineMs(TelemetryClient::connectDeadlineMs);
+        telemetry.set_host(host);
     }
 
     void exitEndsTheProgram()

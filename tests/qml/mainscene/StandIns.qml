@@ -35,7 +35,13 @@ QtObject {
         signal loginError(string errorMessage)
         function connectToServer() { calls.push("connectToServer"); callsChanged() }
         function disconnectFromServer() { calls.push("disconnectFromServer"); callsChanged() }
-        function sendMessage(text) { sent.push(text); sentChanged() }
+        function sendMessage(text) {
+            if (!connected)
+                return false
+            sent.push(text)
+            sentChanged()
+            return true
+        }
     }
 
     property QtObject dataLoggerPresenter: QtObject {

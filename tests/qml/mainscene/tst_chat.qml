@@ -32,6 +32,7 @@ Item {
             chat.showChat = true
             tryCompare(chat, "opacity", 1)
             standIns.textClient.sent = []
+            standIns.textClient.connected = true
             standIns.textClient.messageHistory.clear()
         }
 
@@ -60,6 +61,26 @@ Item {
             keyClick(Qt.Key_Return)
             compare(standIns.textClient.sent, ["ok"])
             verify(chat.input.activeFocus)
+        }
+
+        // Typed while disconnected, the text stays until the chat is connected.
+        function test_text_waits_for_the_connection() {
+            standIns.textClient.connected = false
+            const send = findChild(chat, "chatSend")
+            chat.input.forceActiveFocus()
+            wait(0)
+            keyClick("h")
+            keyClick("i")
+            keyClick(Qt.Key_Return)
+            mouseClick(send)
+            compare(standIns.textClient.sent, [])
+            compare(chat.input.text, "hi")
+            verify(!send.enabled)
+            standIns.textClient.connected = true
+            verify(send.enabled)
+            mouseClick(send)
+            compare(standIns.textClient.sent, ["hi"])
+            compare(chat.input.text, "")
         }
 
         function test_nothing_is_sent_without_a_client() {
