@@ -998,8 +998,13 @@ void DataLogger::loadFromLog22(std::shared_ptr<log22::Log> log)
     constexpr float Inf = std::numeric_limits<float>::infinity();
     std::vector<std::pair<float, float>> ranges(size_t(channels), {Inf, -Inf});
     std::vector<double> rc(size_t(channels), 0.0);
-    for (qint64 c = 0; c < channels; ++c)
+    QList<float*> rawColumns(channels);
+    QList<float*> filteredColumns(channels);
+    for (qint64 c = 0; c < channels; ++c) {
         rc[size_t(c)] = m_channelManager ? m_channelManager->lowpassTimeConstant(KorvanId(ids[size_t(c)])) : 0.0;
+        rawColumns[c] = raw[c].data();
+        filteredColumns[c] = filtered[c].data();
+    }
     // Records mostly repeat the ids of the one before at the same places, so
     // the previous record's channel at each place is tried first.
     std::vector<std::pair<quint32, int>> previous;
@@ -1026,15 +1031,16 @@ void DataLogger::loadFromLog22(std::shared_ptr<log22::Log> log)
             const int c = channelOf(place, id);
             if (c < 0)
                 continue;
-            raw[c][k] = float(value);
+            const float v = float(value);
+            rawColumns[c][k] = v;
             if (!std::isfinite(value))
                 continue;
             auto& [lo, hi] = ranges[size_t(c)];
-            lo = std::min(lo, raw[c][k]);
-            hi = std::max(hi, raw[c][k]);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
             const double r = rc[size_t(c)];
-            filtered[c][k] = r > 0.0 ? float(filter.filterInBatch(qsizetype(place), KorvanId(id), quint64(times[k]), value, r))
-                                     : raw[c][k];
+            filteredColumns[c][k] =
+                r > 0.0 ? float(filter.filterInBatch(qsizetype(place), KorvanId(id), quint64(times[k]), value, r)) : v;
         }
     }
     install(
