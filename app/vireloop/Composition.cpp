@@ -64,6 +64,7 @@ Composition::Composition(CompositionOptions options)
     wiring::connectTextSettings(settings, text);
     wiring::connectLiveChainInput(telemetry, {dispatcher, filter, mux, liveEvents, filtered});
     wiring::connectDataLogger(telemetry, logger, mux);
+    wiring::connectLoggerTimeBase(telemetry, logger);
     wiring::connectLiveChainDisplay(mux, throttle, liveData, shown);
     wiring::connectLiveValueMap(shown, values);
     wiring::connectVoiceAudioStart(voice);

@@ -181,6 +181,17 @@ void connectDataLogger(TelemetryClient& client, DataLogger& logger, LiveDataMux&
     QObject::connect(&logger, &DataLogger::historicValuesChanged, &mux, &LiveDataMux::inputValuesSecondary);
 }
 
+void connectLoggerTimeBase(TelemetryClient& client, DataLogger& logger)
+{
+    QObject::connect(
+        &client, &TelemetryClient::connectedChanged, &logger,
+        [&logger](bool connected) {
+            if (connected)
+                logger.startNewTimeBase();
+        },
+        Qt::DirectConnection);
+}
+
 void connectLiveChainDisplay(LiveDataMux& mux, LiveDataThrottle& throttle, LiveDataListModel& liveDataList,
                              RealtimeChannelData& realtimeChannelData)
 {

@@ -62,6 +62,11 @@ void connectLiveChainInput(TelemetryClient& client, const LiveChainInput& chain)
 // values at the cursor.
 void connectDataLogger(TelemetryClient& client, DataLogger& logger, LiveDataMux& mux);
 
+// Each new telemetry connection starts a new time base of the logger: the
+// stamps of a service that restarted meanwhile may lie anywhere, and the
+// outage shows at its real length.
+void connectLoggerTimeBase(TelemetryClient& client, DataLogger& logger);
+
 // Then the mux's output: through the throttle to the live list, and to the
 // published store.
 void connectLiveChainDisplay(LiveDataMux& mux, LiveDataThrottle& throttle, LiveDataListModel& liveDataList,

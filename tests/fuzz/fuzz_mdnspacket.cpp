@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     case mdns::Kind::Answer:
         (void)mdns::hostNameFromResponse(datagram);
-        for (const QHostAddress& address : mdns::addressesFromResponse(datagram))
-            (void)address.toString();
+        (void)mdns::addressFromResponse(datagram).toString();
         break;
     case mdns::Kind::Dropped: break;
     }

@@ -203,6 +203,7 @@ private slots:
         DataLogger logger(&catalogue);
         logger.setClock(&clock);
         wiring::connectDataLogger(client, logger, mux);
+        wiring::connectLoggerTimeBase(client, logger);
 
         sim::TelemetryService::Options options;
         options.rate = 0;
@@ -215,7 +216,8 @@ private slots:
             QVERIFY(disconnected.wait(30000));
         }
         QCOMPARE(logger.newestRecordedData(), 2000);
-        // The service is away for three seconds, then starts again at 0.
+        // The service is away for three seconds, then starts again at 0; the
+        // new connection starts the logger's new time base.
         clock.advance(3000 - 100);
         sim::TelemetryService second(options);
         QVERIFY2(second.listen(), qPrintable(second.errorString()));

@@ -10,7 +10,9 @@
 
 #include "MainWindowFixture.h"
 #include "Startup.h"
+#include "TelemetryFrame.h"
 #include "TestEnvironment.h"
+#include "telemetry.pb.h"
 
 using namespace mainwindow;
 using namespace vireloop::test;
@@ -96,6 +98,59 @@ private slots:
         app.clock.advance(2000);
         QVERIFY(statuses().contains(1));
 
+        app.telemetry.disconnect();
+        QTRY_VERIFY(!app.telemetry.connected());
+    }
+
+    // File > Disconnect, a minute away, File > Connect to a service that
+    // restarted meanwhile and counts its own time: the logged times keep the
+    // minute between the two connections.
+    void reconnectionKeepsTheOutageOnTheTimeAxis()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml")));
+        sim::TelemetryService::Options options;
+        options.rate = 0; // only the frames this test sends
+        MainWindowFixture app(options);
+        QVERIFY2(app.listening, qPrintable(app.service.errorString()));
+        app.dataLogger.setClock(&app.clock);
+        app.settings.set_windowType0(QStringLiteral("grid"));
+        KvQuickView* window = app.open();
+        QVERIFY(window);
+        QObject* scene = window->rootObject();
+        const quint32 channel = sim::VehicleSimulator(1).channelIds().constFirst();
+        const auto send = [&](quint64 stamp) {
+            api::TelemetryContent content;
+            content.set_timestampms(stamp);
+            auto* update = content.add_channels();
+            update->set_channel_id(channel);
+            update->set_value(double(stamp));
+            QSignalSpy stored(&app.dataLogger, &DataLogger::newestRecordedDataChanged);
+            app.service.sendFrame(sim::encodeTelemetryFrame(content, false));
+            return stored.wait(10000);
+        };
+
+        QVERIFY(connectFromFileMenu(window, scene, app.telemetry));
+        QVERIFY(send(1000));
+        app.clock.advance(100);
+        QVERIFY(send(1100));
+        QCOMPARE(app.dataLogger.newestRecordedData(), 1100);
+
+        QObject* mainMenu = child(scene, "mainMenu");
+        click(window, itemAt(child(mainMenu, "menuBar"), 0));
+        QObject* fileMenu = child(mainMenu, "fileMenu");
+        QTRY_VERIFY(fileMenu->property("opened").toBool());
+        QQuickItem* disconnect = itemAt(fileMenu, 1);
+        QCOMPARE(disconnect->objectName(), QStringLiteral("disconnect"));
+        click(window, disconnect);
+        QTRY_VERIFY(!app.telemetry.connected());
+
+        app.clock.advance(60000);
+        QVERIFY(connectFromFileMenu(window, scene, app.telemetry));
+        QVERIFY(send(46000));
+        app.clock.advance(100);
+        QVERIFY(send(46100));
+        QCOMPARE(app.dataLogger.sampleCount(), 4);
+        QCOMPARE(app.dataLogger.newestRecordedData(), 1100 + 60000 + 100);
         app.telemetry.disconnect();
         QTRY_VERIFY(!app.telemetry.connected());
     }

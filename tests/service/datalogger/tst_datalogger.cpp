@@ -241,13 +241,14 @@ void TestDataLogger::pauseIsCutOutOfTheClock()
 }
 
 namespace {
-// One batch: the logger clock moves by advance, recording pauses first when
-// asked, then a batch with the stamp arrives.
+// One batch: the logger clock moves by advance, recording pauses or the
+// sender reconnects first when asked, then a batch with the stamp arrives.
 struct Arrival
 {
+    enum Before { Nothing, Pause, Reconnect };
     qint64 advance;
     qulonglong stamp;
-    bool pauseBefore = false;
+    Before before = Nothing;
 };
 } // namespace
 
@@ -255,13 +256,32 @@ void TestDataLogger::stampsThatGoBackKeepTimesAscending_data()
 {
     QTest::addColumn<QList<Arrival>>("arrivals");
     QTest::addColumn<QList<float>>("times");
+    // A frame late by a little is logged at the last time; later ones keep
+    // their own stamps.
+    QTest::newRow("jitter") << QList<Arrival>{{0, 1000}, {20, 1020}, {20, 1010}, {30, 1040}, {20, 1060}}
+                            << QList<float>{1000, 1020, 1020, 1040, 1060};
+    QTest::newRow("jitter of several frames")
+        << QList<Arrival>{{0, 1000}, {100, 1100}, {10, 1030}, {10, 1060}, {10, 1090}, {10, 1120}}
+        << QList<float>{1000, 1100, 1100, 1100, 1100, 1120};
     // A restarted sender counts from 0 again; the clock runs on through the gap.
     QTest::newRow("restart") << QList<Arrival>{{0, 10000}, {100, 10100}, {400, 0}, {100, 100}}
                              << QList<float>{10000, 10100, 10500, 10600};
+    // Back by more than a few seconds, though above the first stamp.
+    QTest::newRow("restart after a long run")
+        << QList<Arrival>{{0, 1000}, {60000, 61000}, {200, 8000}, {100, 8100}}
+        << QList<float>{1000, 61000, 61200, 61300};
     QTest::newRow("nothing elapsed") << QList<Arrival>{{0, 1000}, {0, 900}, {0, 950}} << QList<float>{1000, 1000, 1050};
     // A resume anchors the clock first: no stamp goes back after it.
-    QTest::newRow("after a pause") << QList<Arrival>{{0, 1000}, {1000, 2000}, {5000, 0, true}, {100, 100}}
+    QTest::newRow("after a pause") << QList<Arrival>{{0, 1000}, {1000, 2000}, {5000, 0, Arrival::Pause}, {100, 100}}
                                    << QList<float>{1000, 2000, 2000, 2100};
+    // A new connection: the service restarted and ran 46 s meanwhile; the
+    // minute away shows as a minute.
+    QTest::newRow("reconnection") << QList<Arrival>{{0, 1000}, {100, 1100}, {60000, 46000, Arrival::Reconnect},
+                                                    {100, 46100}, {100, 46150}, {100, 46300}}
+                                  << QList<float>{1000, 1100, 61100, 61200, 61250, 61400};
+    QTest::newRow("reconnection to a service that ran on")
+        << QList<Arrival>{{0, 1000}, {100, 1100}, {5000, 6090, Arrival::Reconnect}, {100, 6200}}
+        << QList<float>{1000, 1100, 6100, 6210};
     QTest::newRow("same stamp twice") << QList<Arrival>{{0, 500}, {50, 500}, {50, 600}} << QList<float>{500, 500, 600};
 }
 
@@ -270,13 +290,18 @@ void TestDataLogger::stampsThatGoBackKeepTimesAscending()
     QFETCH(QList<Arrival>, arrivals);
     QFETCH(QList<float>, times);
     Logger l;
+    // Before any sample a new time base changes nothing: the first stamp
+    // is the logger time.
+    l.logger.startNewTimeBase();
     float value = 0;
     for (const Arrival& a : arrivals) {
-        if (a.pauseBefore)
+        if (a.before == Arrival::Pause)
             l.logger.set_recordNewData(false);
         l.now += a.advance;
-        if (a.pauseBefore)
+        if (a.before == Arrival::Pause)
             l.logger.set_recordNewData(true);
+        if (a.before == Arrival::Reconnect)
+            l.logger.startNewTimeBase();
         l.logger.logValues(a.stamp, batch({{A, ++value}}));
     }
     QList<float> expected;

@@ -175,6 +175,50 @@ private slots:
         QCOMPARE(logger.lastOpenedLogPath(), path);
     }
 
+    // A device log's doubles pass the low-pass filter as they are: a
+    // distance counter above 2^24 keeps the digits a float would lose until
+    // the filtered value is stored.
+    void importFiltersTheLogsDoubles()
+    {
+        const double rc = m_manager->lowpassTimeConstant(kFiltered);
+        sim::Log22Writer writer;
+        QList<double> values;
+        for (int k = 0; k < 40; ++k) {
+            values << 16777217.0 + 3.0 * k + (k % 3);
+            writer.addRecord(quint32(1000 + 10 * k), {{kFiltered.raw(), values.constLast()}});
+        }
+        DataLogger logger(m_manager.get());
+        QTest::ignoreMessage(QtInfoMsg, "Loading log22 file");
+        logger.loadFromLog22(std::make_shared<log22::Log>(writer.file()));
+        QCOMPARE(logger.sampleCount(), 40);
+
+        // The filter's step over doubles, and the same over the values as
+        // floats, which differs from it in the stored results.
+        const auto filtered = [&](auto input) {
+            QList<float> out;
+            double y = 0;
+            for (qsizetype k = 0; k < values.size(); ++k) {
+                const double v = double(input(values.at(k)));
+                const double alpha = 10.0 / (rc * 1000.0 + 10.0);
+                y = k == 0 ? v : (1.0 - alpha) * y + alpha * v;
+                out << float(y);
+            }
+            return out;
+        };
+        const QList<float> expected = filtered([](double v) { return v; });
+        QVERIFY(filtered([](double v) { return float(v); }) != expected);
+        QList<float> stored;
+        logger.getSeriesInWindow(kFiltered, 1000, 1390, 0, stored, false);
+        QCOMPARE(stored, expected);
+        // Raw values are kept as floats.
+        const QString path = m_dir.filePath("import.dlf");
+        QVERIFY(logger.saveToFile(path));
+        DataLogFile::Content content;
+        QString error;
+        QVERIFY(DataLogFile::read(path, 16, content, error));
+        QCOMPARE(content.raw[0][1], float(values.at(1)));
+    }
+
     // An imported device log has no file behind it: a cut-off change filters
     // its held raw values again and never opens a file named "Unnamed Log".
     void refiltersImportedDeviceLog()

@@ -1,5 +1,6 @@
 // The data-stream reader and the unary calls against a device service on
 // 127.0.0.1, over real gRPC.
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -151,8 +152,7 @@ private slots:
     {
         sim::DeviceService device;
         QVERIFY(device.listen());
-        // A stop asked before run has a queue is forgotten by the next run.
-        Reader reader(device.address(), true);
+        Reader reader(device.address());
         QTRY_VERIFY_WITH_TIMEOUT(subscribed(device, AllStreams), EventuallyMs);
 
         // Each start publishes the empty message; the CAN stream nothing.
@@ -226,6 +226,56 @@ private slots:
         QCOMPARE(reader.serial.at(1).at(0).toByteArray(), QByteArray("\x41\x42\x10"));
         QVERIFY(reader.streams->running());
         QVERIFY(!reader.streams->failed());
+    }
+
+    // A stop asked before the run has begun ends it at once; the reader
+    // can run again afterwards.
+    void stopBeforeRunEndsIt()
+    {
+        LogCapture log;
+        sim::DeviceService device;
+        QVERIFY(device.listen());
+        Reader reader(device.address(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("Data Stream Exit End")), 1, EventuallyMs);
+        QVERIFY(!reader.streams->running());
+        QVERIFY(!reader.streams->failed());
+        QCOMPARE(log.count(QStringLiteral("Data Stream Timeout")), 0);
+        QCOMPARE(device.subscriberCount(Stream::LiveValues), 0);
+        QCOMPARE(reader.live.size(), 0);
+
+        QVERIFY(QMetaObject::invokeMethod(reader.streams, &DataStreams::run, Qt::QueuedConnection));
+        QTRY_VERIFY_WITH_TIMEOUT(subscribed(device, AllStreams), EventuallyMs);
+        QTRY_COMPARE_WITH_TIMEOUT(reader.live.size(), 1, EventuallyMs);
+        QVERIFY(reader.streams->running());
+    }
+
+    // Start and stop at once while the device streams: every stop ends its
+    // run within the bounded wait, whichever step the run has reached.
+    void startThenStopWhileStreaming()
+    {
+        LogCapture log;
+        sim::DeviceService device;
+        QVERIFY(device.listen());
+        std::atomic<bool> feeding = true;
+        std::thread feeder([&] {
+            for (quint64 t = 1; feeding; ++t) {
+                device.publish(liveMessage(t, {{1, double(t)}}));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const auto stopFeeding = qScopeGuard([&] {
+            feeding = false;
+            feeder.join();
+        });
+        constexpr int Rounds = 50;
+        for (int round = 0; round < Rounds; ++round) {
+            auto* streams = new DataStreams(device.address());
+            QThread* thread = startDataStreamThread(streams);
+            stopDataStreamThread(streams, thread);
+            QVERIFY(!streams && !thread);
+        }
+        QCOMPARE(log.count(QStringLiteral("Data Stream Exit End")), Rounds);
+        QCOMPARE(log.count(QStringLiteral("Data Stream Timeout")), 0);
     }
 
     void deviceWithoutSerialConsoleKeepsTheOtherStreams()

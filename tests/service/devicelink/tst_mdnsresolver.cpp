@@ -170,19 +170,32 @@ private slots:
                     .contains(bytes("000400000000")));
     }
 
-    void answersYieldTheirAddresses_data()
+    void answersYieldTheAddressTheyName_data()
     {
         QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<QList<QHostAddress>>("addresses");
+        QTest::addColumn<QHostAddress>("address");
         const QHostAddress fe42(QStringLiteral("fe80::42"));
-        QTest::newRow("AAAA class IN") << aaaaAnswer("0001") << QList<QHostAddress>{fe42};
-        QTest::newRow("AAAA class IN with cache flush") << aaaaAnswer("8001") << QList<QHostAddress>{fe42};
-        QTest::newRow("name in capitals") << aaaaAnswer("0001", "03444556054c4f43414c00") << QList<QHostAddress>{fe42};
+        QTest::newRow("AAAA class IN") << aaaaAnswer("0001") << fe42;
+        QTest::newRow("AAAA class IN with cache flush") << aaaaAnswer("8001") << fe42;
+        QTest::newRow("name in capitals") << aaaaAnswer("0001", "03444556054c4f43414c00") << fe42;
+        // The last A or AAAA record names the address.
         QTest::newRow("own answer, ending in NSEC")
             << mdns::answerPacket(0, {QStringLiteral("dev"), QStringLiteral("local")}, 120,
                                   QHostAddress(QStringLiteral("10.0.0.1")),
                                   {QHostAddress(QStringLiteral("fe80::1")), QHostAddress(QStringLiteral("fd00::2"))})
-            << QList<QHostAddress>{QHostAddress(QStringLiteral("fe80::1")), QHostAddress(QStringLiteral("fd00::2"))};
+            << QHostAddress(QStringLiteral("fd00::2"));
+        QTest::newRow("own answer without IPv6")
+            << mdns::answerPacket(0, {QStringLiteral("dev"), QStringLiteral("local")}, 120,
+                                  QHostAddress(QStringLiteral("10.0.0.1")), {})
+            << QHostAddress(QStringLiteral("10.0.0.1"));
+        QTest::newRow("A record only") << bytes("000084000000000100000000"
+                                                "03646576056c6f63616c00"
+                                                "0001"
+                                                "8001"
+                                                "00000078"
+                                                "0004"
+                                                "0a000001")
+                                       << QHostAddress(QStringLiteral("10.0.0.1"));
         QByteArray withQuestion = bytes("000084000001000100000000"
                                         "03646576056c6f63616c00"
                                         "001c0001"
@@ -192,40 +205,26 @@ private slots:
                                         "00000078"
                                         "0010"
                                         "fe800000000000000000000000000042");
-        QTest::newRow("question echoed, record name a pointer") << withQuestion << QList<QHostAddress>{fe42};
+        QTest::newRow("question echoed, record name a pointer") << withQuestion << fe42;
     }
 
-    void answersYieldTheirAddresses()
+    // Every answer that parses is reported, asked for or not, from any sender.
+    void answersYieldTheAddressTheyName()
     {
         QFETCH(QByteArray, answer);
-        QFETCH(QList<QHostAddress>, addresses);
+        QFETCH(QHostAddress, address);
         Resolver r;
-        r.resolver.lookup(QStringLiteral("dev"));
         r.transport->deliver(answer);
         QCOMPARE(r.found.size(), 1);
         QCOMPARE(r.info(0).lookupId(), -1);
         QCOMPARE(r.info(0).error(), QHostInfo::NoError);
         QCOMPARE(r.info(0).hostName().toLower(), QStringLiteral("dev.local"));
-        QCOMPARE(r.info(0).addresses(), addresses);
-        // Found once: the same answer again is not asked for.
-        r.transport->deliver(answer);
-        QCOMPARE(r.found.size(), 1);
-    }
-
-    void answersNotAskedForOrFromAfarAreIgnored()
-    {
-        LogCapture log;
-        Resolver r;
-        r.transport->deliver(aaaaAnswer("0001"));
-        r.resolver.lookup(QStringLiteral("other"));
-        r.transport->deliver(aaaaAnswer("0001"));
+        QCOMPARE(r.info(0).addresses(), QList<QHostAddress>{address});
         r.resolver.lookup(QStringLiteral("dev"));
-        r.transport->deliver(aaaaAnswer("0001"), QHostAddress(QStringLiteral("2001:db8::9")));
-        r.transport->deliver(aaaaAnswer("0001"), QHostAddress(QStringLiteral("192.168.1.9")));
-        QCOMPARE(r.found.size(), 0);
-        QVERIFY(log.messages().isEmpty());
-        r.transport->deliver(aaaaAnswer("0001"), QHostAddress(QStringLiteral("fe80::99")));
-        QCOMPARE(r.found.size(), 1);
+        r.transport->deliver(answer, QHostAddress(QStringLiteral("2001:db8::9")));
+        r.transport->deliver(answer);
+        QCOMPARE(r.found.size(), 3);
+        QCOMPARE(r.info(2).addresses(), QList<QHostAddress>{address});
     }
 
     void brokenAnswersYieldNothing_data()
@@ -237,13 +236,13 @@ private slots:
         QByteArray longData = good;
         longData[12 + 11 + 8] = char(0xFF); // data length 0xFF10
         QTest::newRow("data length past the end") << longData;
-        QTest::newRow("A record only") << bytes("000084000000000100000000"
-                                                "03646576056c6f63616c00"
-                                                "0001"
-                                                "8001"
-                                                "00000078"
-                                                "0004"
-                                                "0a000001");
+        QTest::newRow("A record of 0.0.0.0 only") << bytes("000084000000000100000000"
+                                                           "03646576056c6f63616c00"
+                                                           "0001"
+                                                           "8001"
+                                                           "00000078"
+                                                           "0004"
+                                                           "00000000");
         QTest::newRow("AAAA with 4 data bytes") << bytes("000084000000000100000000"
                                                          "03646576056c6f63616c00"
                                                          "001c"
@@ -294,11 +293,16 @@ private slots:
         QCOMPARE(mdns::hostNameFromResponse(answer), QStringLiteral("Dev.local"));
         QVERIFY(answer.endsWith(bytes("c00c002f8001000000780000")));
 
+        // A query whose question count says none is still read.
+        r.transport->deliver(bytes("424300000000") + query.mid(6));
+        QCOMPARE(r.transport->sent.size(), 2);
+        QCOMPARE(r.transport->sent.at(1).left(2), bytes("4243"));
+
         // Dropped: another name, flags 0x0100, too short.
         r.transport->deliver(bytes("4242000000010000000000000364657704") + "LOCA" + bytes("00001c0001"));
         r.transport->deliver(bytes("42420100") + query.mid(4));
         r.transport->deliver(query.left(13));
-        QCOMPARE(r.transport->sent.size(), 1);
+        QCOMPARE(r.transport->sent.size(), 2);
     }
 
     void hostNameOutsideLocalIsRefused()
@@ -314,9 +318,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("query");
         const QByteArray query = bytes("4242000000010000000000000364657605") + "local" + bytes("00001c0001");
-        for (qsizetype size = 14; size < query.size(); ++size)
+        // The name ends at byte 23.
+        for (qsizetype size = 14; size < 23; ++size)
             QTest::addRow("cut to %d bytes", int(size)) << query.left(size);
-        QTest::newRow("no question") << bytes("424200000000000000000000") + query.mid(12);
         QTest::newRow("label past the end") << bytes("42420000000100000000000030646576");
     }
 

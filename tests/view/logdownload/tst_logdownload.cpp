@@ -194,6 +194,9 @@ private slots:
     void hashCache();
     void faults_data();
     void faults();
+    void logThatGrewAfterTheListing();
+    void diskLimit_data();
+    void diskLimit();
     void failedWrites();
     void refusals_data();
     void refusals();
@@ -776,7 +779,6 @@ void TestLogDownload::faults_data()
         << 0 << int(DeviceLogService::Fault::ContentLengthAboveBody) << ".+";
     QTest::newRow("close without Content-Length") << 0 << int(DeviceLogService::Fault::CloseWithoutLength) << mismatch;
     QTest::newRow("chunked without last chunk") << 0 << int(DeviceLogService::Fault::ChunkedWithoutLastChunk) << ".+";
-    QTest::newRow("more bytes than listed") << 0 << int(DeviceLogService::Fault::MoreBytesThanListed) << mismatch;
     QTest::newRow("dropped") << 0 << int(DeviceLogService::Fault::Drop) << ".+";
 }
 
@@ -816,6 +818,94 @@ void TestLogDownload::faults()
     QVERIFY2(retry.success, qPrintable(retry.error));
     QCOMPARE(readFile(local.filePath(LogName)), bytes);
     QCOMPARE(role(model(), 0, "syncStatus").toString(), QStringLiteral("Synced"));
+}
+
+void TestLogDownload::logThatGrewAfterTheListing()
+{
+    const QByteArray bytes = logBytes(3000);
+    QVERIFY(writeFile(QDir(m_deviceDir.path()).filePath(LogName), bytes));
+    QVERIFY(refresh());
+    const QDir local(m_localDir.path());
+    QVERIFY(writeFile(local.filePath(LogName), "earlier copy"));
+    QVERIFY(m_presenter->set_localDownloadPath(QUrl::fromLocalFile(local.path())));
+    m_service->setFault(DeviceLogService::Fault::MoreBytesThanListed);
+    m_service->setChunks(4096, 1);
+    const Result result = download(LogName);
+    QVERIFY2(result.success, qPrintable(result.error));
+    QCOMPARE(result.error, QString());
+    const QByteArray downloaded = readFile(local.filePath(LogName));
+    QCOMPARE(downloaded.size(), bytes.size() + 16);
+    QVERIFY(downloaded.startsWith(bytes));
+    QCOMPARE(folderContents(local.path()).keys(), QStringList{LogName});
+    // The listing's hash is that of the shorter log.
+    QCOMPARE(roleOf(LogName, "syncStatus").toString(), QStringLiteral("NotSynced"));
+}
+
+void TestLogDownload::diskLimit_data()
+{
+    QTest::addColumn<bool>("sizeListed");
+    QTest::addColumn<qint64>("maxFileBytes");
+    QTest::addColumn<qint64>("freeBytes"); // -1: unknown
+    QTest::addColumn<QString>("error");
+
+    const qint64 size = logBytes(3000).size();
+    const qint64 margin = 64 * 1024;
+    const QString tooLarge = "Download stopped: the log passes the limit of %1";
+    const QString tooFull = "Download stopped: less than 64 KiB would stay free on the destination";
+    QTest::newRow("exactly the maximum") << true << size << margin + size << "";
+    QTest::newRow("free space unknown") << true << size << qint64(-1) << "";
+    const QString limit = QLocale::c().formattedDataSize(size - 1, 0);
+    QTest::newRow("past the maximum") << true << size - 1 << margin + size << tooLarge.arg(limit);
+    QTest::newRow("past the maximum, no size listed")
+        << false << size - 1 << margin + size << tooLarge.arg(limit);
+    // Less room than one read above the margin.
+    QTest::newRow("below the margin") << true << size << margin + 100 << tooFull;
+    QTest::newRow("below the margin, no size listed") << false << size << margin << tooFull;
+}
+
+// Every download is bounded, also one whose listing gives no size: a
+// download that would pass the limit stops, and nothing of it stays.
+void TestLogDownload::diskLimit()
+{
+    QFETCH(bool, sizeListed);
+    QFETCH(qint64, maxFileBytes);
+    QFETCH(qint64, freeBytes);
+    QFETCH(QString, error);
+
+    const QByteArray bytes = logBytes(3000);
+    QVERIFY(writeFile(QDir(m_deviceDir.path()).filePath(LogName), bytes));
+    if (!sizeListed)
+        m_service->setRawListing(QStringLiteral(R"({"fileInfo": [{"name": "%1", "size": 0, "xxhash": "%2"}]})")
+                                     .arg(LogName, DeviceLogService::xxh64(bytes))
+                                     .toUtf8());
+    QVERIFY(refresh());
+    const QDir local(m_localDir.path());
+    QVERIFY(writeFile(local.filePath(LogName), "earlier copy"));
+    QVERIFY(m_presenter->set_localDownloadPath(QUrl::fromLocalFile(local.path())));
+    QStringList asked;
+    DownloadLimits limits;
+    limits.maxFileBytes = maxFileBytes;
+    limits.freeSpaceMarginBytes = 64 * 1024;
+    limits.freeBytes = [&](const QString& folder) {
+        asked << folder;
+        return freeBytes;
+    };
+    m_presenter->setLimits(limits);
+    m_service->setChunks(4096, 1);
+
+    const Result result = download(LogName);
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(asked.constFirst(), local.absolutePath());
+    if (error.isEmpty()) {
+        QVERIFY2(result.success, qPrintable(result.error));
+        QCOMPARE(readFile(local.filePath(LogName)), bytes);
+        QCOMPARE(roleOf(LogName, "syncStatus").toString(), QStringLiteral("Synced"));
+        return;
+    }
+    QVERIFY(!result.success);
+    QCOMPARE(result.error, error);
+    QCOMPARE(folderContents(local.path()), (QMap<QString, QByteArray>{{LogName, "earlier copy"}}));
+    QCOMPARE(roleOf(LogName, "syncStatus").toString(), QStringLiteral("NotSynced"));
 }
 
 void TestLogDownload::failedWrites()

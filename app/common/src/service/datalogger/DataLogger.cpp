@@ -125,19 +125,39 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
             channels[p] = m_channelLayout.slot(p, values.at(p).first, allocate);
         KV_CHECK(channels.size() == values.size());
 
+        const TimestampMs input = TimestampMs(monotonicTimestampMs);
+        // Starts a time base of the sender at logger time t.
+        const auto anchor = [&](TimestampMs t) {
+            m_timeOffsetMs = input - t;
+            m_baseFirstStampMs = input;
+        };
         if (m_resumePending) {
+            // The pause is cut out: the batch takes the last sample's time.
             m_resumePending = false;
-            m_timeOffsetMs = TimestampMs(monotonicTimestampMs) - m_lastLoggedTimeMs;
+            m_newTimeBasePending = false;
+            anchor(m_lastLoggedTimeMs);
+        } else if (m_newTimeBasePending) {
+            // The gap since the last sample is no pause: it keeps its length.
+            m_newTimeBasePending = false;
+            if (m_ring.size() > 0)
+                anchor(clockNow);
         }
+        if (m_ring.size() == 0)
+            m_baseFirstStampMs = input;
         // Pauses over time stamps that jump back could push the logger clock
         // out of range.
-        TimestampMs t = kv::clampTimestamp(TimestampMs(monotonicTimestampMs) - m_timeOffsetMs);
+        TimestampMs t = kv::clampTimestamp(input - m_timeOffsetMs);
         if (m_ring.size() > 0 && t < m_lastLoggedTimeMs) {
-            // The sender's stamps went back (a restarted service counts from
-            // 0 again): the logger clock goes on from where it stands, so the
-            // ring's times stay in order.
-            t = std::max(clockNow, m_lastLoggedTimeMs);
-            m_timeOffsetMs = TimestampMs(monotonicTimestampMs) - t;
+            if (input < m_baseFirstStampMs || m_lastLoggedTimeMs - t > SenderRestartStepBackMs) {
+                // A restarted sender counts from 0 again: the logger clock
+                // goes on from where it stands.
+                t = clockNow;
+                anchor(t);
+            } else {
+                // A frame that arrived late: logged at the last time, so the
+                // ring's times stay in order and later stamps stay true.
+                t = m_lastLoggedTimeMs;
+            }
         }
         m_ring.push(t);
         bumpGeneration();
@@ -209,6 +229,7 @@ void DataLogger::clearLocked(PendingSignals& pending, bool keepArrays)
     m_timeOffsetMs = 0;
     m_lastLoggedTimeMs = 0;
     m_resumePending = false;
+    m_newTimeBasePending = false;
     m_filter->clear();
     m_deviceLogLoaded = false;
     if (!m_lastOpenedLogPath.isEmpty()) {
@@ -251,6 +272,12 @@ void DataLogger::onRecordNewDataChanged(bool recordNewData)
     }
     emitPending(pending);
     set_resumeTime(currentTimeMs(0));
+}
+
+void DataLogger::startNewTimeBase()
+{
+    QWriteLocker locker(&m_lock);
+    m_newTimeBasePending = true;
 }
 
 int DataLogger::channelCount() const
@@ -917,7 +944,12 @@ bool DataLogger::loadFromFile(const QString& path, QString* error)
     const auto use = [&](const DataLogFile::View& view) {
         empty = view.count == 0;
         if (!empty)
-            install(view.timestamps, view.count, view.ids, view.raw, path, Source::DataLogFile);
+            install(
+                view.timestamps, view.count, view.ids, view.raw,
+                [&](int c, const TimestampMs* times, const float* raw, float* filtered) {
+                    return filterLocked(c, times, raw, filtered, view.count);
+                },
+                path, Source::DataLogFile);
     };
     if (!DataLogFile::read(path, m_maxChannels, use, reason)) {
         qInfo() << "Cannot load data log file" << path << reason;
@@ -973,9 +1005,17 @@ void DataLogger::loadFromLog22(std::shared_ptr<log22::Log> log)
     const int n = int(records);
     QList<TimestampMs> times(n);
     QList<QList<float>> raw(channels, QList<float>(n, SampleRing::MissingSample));
-    QList<float*> columns(channels);
-    for (qint64 c = 0; c < channels; ++c)
-        columns[c] = raw[c].data();
+    QList<QList<float>> filtered(channels, QList<float>(n, SampleRing::MissingSample));
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    std::vector<std::pair<float, float>> ranges(size_t(channels), {Inf, -Inf});
+    std::vector<double> rc(size_t(channels), 0.0);
+    QList<float*> rawColumns(channels);
+    QList<float*> filteredColumns(channels);
+    for (qint64 c = 0; c < channels; ++c) {
+        rc[size_t(c)] = m_channelManager ? m_channelManager->lowpassTimeConstant(KorvanId(ids[size_t(c)])) : 0.0;
+        rawColumns[c] = raw[c].data();
+        filteredColumns[c] = filtered[c].data();
+    }
     // Records mostly repeat the ids of the one before at the same places, so
     // the previous record's channel at each place is tried first.
     std::vector<std::pair<quint32, int>> previous;
@@ -989,6 +1029,9 @@ void DataLogger::loadFromLog22(std::shared_ptr<log22::Log> log)
         previous[place] = {id, c};
         return c;
     };
+    // The filter takes the log's doubles: large values (a distance counter,
+    // a time of day) keep their low digits until the result is stored.
+    ChannelFilter filter;
     log->seek(0);
     for (int k = 0; k < n; ++k) {
         const log22::Record* record = log->nextRecord();
@@ -997,13 +1040,30 @@ void DataLogger::loadFromLog22(std::shared_ptr<log22::Log> log)
         for (size_t place = 0; place < record->values.size(); ++place) {
             const auto& [id, value] = record->values[place];
             const int c = channelOf(place, id);
-            if (c >= 0)
-                columns[c][k] = float(value);
+            if (c < 0)
+                continue;
+            const float v = float(value);
+            rawColumns[c][k] = v;
+            if (!std::isfinite(value))
+                continue;
+            auto& [lo, hi] = ranges[size_t(c)];
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            const double r = rc[size_t(c)];
+            filteredColumns[c][k] =
+                r > 0.0 ? float(filter.filterInBatch(qsizetype(place), KorvanId(id), quint64(times[k]), value, r)) : v;
         }
     }
-    QList<const float*> rawColumns(columns.cbegin(), columns.cend());
-    install(times.constData(), n, QList<quint32>(ids.cbegin(), ids.cend()), rawColumns, UnnamedLogPath,
-            Source::DeviceLog);
+    QList<const float*> rawData(channels);
+    for (qint64 c = 0; c < channels; ++c)
+        rawData[c] = raw.at(c).constData();
+    install(
+        times.constData(), n, QList<quint32>(ids.cbegin(), ids.cend()), rawData,
+        [&](int c, const TimestampMs*, const float*, float* filteredOut) {
+            std::copy(filtered.at(c).cbegin(), filtered.at(c).cend(), filteredOut);
+            return ranges[size_t(c)];
+        },
+        UnnamedLogPath, Source::DeviceLog);
 }
 
 std::pair<float, float> DataLogger::filterLocked(int channel, const TimestampMs* times, const float* raw,
@@ -1015,7 +1075,7 @@ std::pair<float, float> DataLogger::filterLocked(int channel, const TimestampMs*
 }
 
 void DataLogger::install(const TimestampMs* times, int n, const QList<quint32>& ids, const QList<const float*>& raw,
-                         const QString& path, Source source)
+                         const Filter& filter, const QString& path, Source source)
 {
     KV_CHECK(n > 0 && raw.size() == ids.size());
     set_recordNewData(false);
@@ -1039,11 +1099,7 @@ void DataLogger::install(const TimestampMs* times, int n, const QList<quint32>& 
             m_channelAllocations.append(id);
         }
         m_channelLimitWarned = false;
-        m_ring.load(
-            times, n, int(ids.size()), [&](int c) { return raw.at(c); },
-            [&](int c, const TimestampMs* ringTimes, const float* ringRaw, float* filtered) {
-                return filterLocked(c, ringTimes, ringRaw, filtered, n);
-            });
+        m_ring.load(times, n, int(ids.size()), [&](int c) { return raw.at(c); }, filter);
         bumpGeneration();
         KV_CHECK(m_ring.channelCount() == m_channelAllocations.size());
 

@@ -44,7 +44,9 @@ class ChannelFilter;
 // arrives from the event loop once per stored batch.
 //
 // Times are on the logger clock: the input time of a batch minus an offset
-// that grows by every pause of recording, so pauses are cut out.
+// that grows by every pause of recording, so pauses are cut out. A new time
+// base of the sender (a restart, a new connection) moves the offset so that
+// the clock runs on through the gap.
 class DataLogger : public QObject
 {
     Q_OBJECT
@@ -62,6 +64,10 @@ public:
     // Most samples (channels times records) a device log may bring in, as
     // many as a data log file can carry.
     static constexpr qint64 MaxImportSamples = 100'000'000;
+    // A sender's stamp this far behind the last sample, or before the first
+    // stamp of its time base, means the sender counts afresh; a smaller
+    // step back is a frame that arrived late.
+    static constexpr TimestampMs SenderRestartStepBackMs = 5000;
     // What lastOpenedLogPath holds after a device log import.
     static inline const QString UnnamedLogPath = QStringLiteral("Unnamed Log");
 
@@ -77,8 +83,13 @@ public:
     /// The same with a function returning monotonic milliseconds.
     void setClock(std::function<qint64()> monotonicMs);
 
-    /// A batch stamped beyond MaxTimestampMs is refused (logged once).
+    /// A batch stamped beyond MaxTimestampMs is refused (logged once). A
+    /// stamp a little before the last sample's is logged at the last time.
     void logValues(qulonglong monotonicTimestampMs, Batch values);
+    /// The sender's stamps start a new time base (a new connection): the
+    /// next batch goes on from the logger clock's reading at its arrival, so
+    /// the time since the last sample shows at its length.
+    void startNewTimeBase();
     void clear();
 
     /// Newest sample time plus the time since it was stored, plus offsetMs.
@@ -155,10 +166,15 @@ private:
     };
 
     enum class Source { DataLogFile, DeviceLog };
+    // filter(c, times, raw, filtered) writes the n filtered values of channel
+    // c and returns the extremes of its finite raw values.
+    using Filter =
+        std::function<std::pair<float, float>(int channel, const TimestampMs* times, const float* raw, float* filtered)>;
     // Stops recording and replaces the samples by n (at least one) times and
-    // one raw array of n values per id; path becomes lastOpenedLogPath.
+    // the n raw values of each id, filtered by filter; path becomes
+    // lastOpenedLogPath.
     void install(const TimestampMs* times, int n, const QList<quint32>& ids, const QList<const float*>& raw,
-                 const QString& path, Source source);
+                 const Filter& filter, const QString& path, Source source);
     // Filters one channel's raw values into filtered; returns the extremes
     // of its finite raw values.
     std::pair<float, float> filterLocked(int channel, const TimestampMs* times, const float* raw, float* filtered,
@@ -183,6 +199,9 @@ private:
     TimestampMs m_lastLoggedTimeMs = 0;
     TimestampMs m_timeOffsetMs = 0;
     bool m_resumePending = false;
+    bool m_newTimeBasePending = false;
+    // The sender's first stamp of the current time base.
+    TimestampMs m_baseFirstStampMs = 0;
     // Channel ids by their index in the ring; the ring has one channel each.
     QList<KorvanId> m_channelAllocations;
     QHash<KorvanId, int> m_channelIndex;

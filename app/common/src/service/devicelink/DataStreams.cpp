@@ -66,10 +66,11 @@ void DataStreams::run()
     m_stub = api::BackendServiceCommon::NewStub(m_channel);
 
     m_running = true;
-    m_stopRequested = false;
     m_failed = false;
 
-    waitForReady();
+    // A stop asked before this point is kept: startStreams sees it.
+    if (!m_stopRequested)
+        waitForReady();
 
     {
         auto queue = std::make_unique<grpc::CompletionQueue>();
@@ -233,6 +234,8 @@ void DataStreams::exitLoop()
         queue = std::move(m_queue);
     }
     queue.reset();
+    // The stop is used up; the next run starts afresh.
+    m_stopRequested = false;
     qInfo("Data Stream Exit End");
 }
 

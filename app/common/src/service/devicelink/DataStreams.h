@@ -26,7 +26,9 @@ class QThread;
 // every message as a queued Qt signal.
 //
 // run() is the reader's whole life on its thread; shutdown() may be called
-// from any thread. The owner shares only the atomic flags and the message
+// from any thread. A stop asked at any moment ends the run, also one asked
+// before run() has begun (that run then ends at once); the flag is cleared
+// when a run ends, so the reader can run again. The owner shares only the atomic flags and the message
 // counter with the reader. The completion queue is created and destroyed on
 // the reader's thread; m_queueMutex guards its pointer, the call contexts
 // and every operation that posts to the queue, so that shutdown() never

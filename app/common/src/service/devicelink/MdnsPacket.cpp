@@ -207,10 +207,7 @@ std::optional<Question> questionFromQuery(const QByteArray& datagram)
 {
     Reader reader(datagram);
     Question question;
-    quint16 questions = 0;
-    if (!reader.u16(question.id) || !reader.skip(2) || !reader.u16(questions) || questions == 0 || !reader.skip(6))
-        return std::nullopt;
-    if (!reader.name(question.name) || !reader.skip(4))
+    if (!reader.u16(question.id) || !reader.skip(HeaderBytes - 2) || !reader.name(question.name))
         return std::nullopt;
     return question;
 }
@@ -224,14 +221,21 @@ QString hostNameFromResponse(const QByteArray& datagram)
     return name;
 }
 
-QHostAddress ipv6FromResponse(quint16 type, quint16 recordClass, const QByteArray& data)
+QHostAddress addressOfRecord(quint16 type, quint16 recordClass, const QByteArray& data)
 {
-    if (type != TypeAAAA || (recordClass & ~CacheFlush) != ClassIN || data.size() != 16)
+    if ((recordClass & ~CacheFlush) != ClassIN)
         return {};
-    return QHostAddress(reinterpret_cast<const quint8*>(data.constData()));
+    if (type == TypeAAAA && data.size() == 16)
+        return QHostAddress(reinterpret_cast<const quint8*>(data.constData()));
+    if (type == TypeA && data.size() == 4) {
+        const quint32 ipv4 = qFromBigEndian<quint32>(data.constData());
+        // An answerer without an IPv4 address writes 0.0.0.0.
+        return ipv4 != 0 ? QHostAddress(ipv4) : QHostAddress();
+    }
+    return {};
 }
 
-QList<QHostAddress> addressesFromResponse(const QByteArray& datagram)
+QHostAddress addressFromResponse(const QByteArray& datagram)
 {
     Reader reader(datagram);
     quint16 counts[4] = {};
@@ -246,7 +250,7 @@ QList<QHostAddress> addressesFromResponse(const QByteArray& datagram)
         if (!reader.name(name) || !reader.skip(4))
             return {};
     }
-    QList<QHostAddress> addresses;
+    QHostAddress last;
     const int records = counts[1] + counts[2] + counts[3];
     for (int i = 0; i < records; ++i) {
         quint16 type = 0;
@@ -256,11 +260,11 @@ QList<QHostAddress> addressesFromResponse(const QByteArray& datagram)
         if (!reader.name(name) || !reader.u16(type) || !reader.u16(recordClass) || !reader.skip(4)
             || !reader.u16(length) || !reader.bytes(length, data))
             return {};
-        const QHostAddress address = ipv6FromResponse(type, recordClass, data);
+        const QHostAddress address = addressOfRecord(type, recordClass, data);
         if (!address.isNull())
-            addresses.append(address);
+            last = address;
     }
-    return addresses;
+    return last;
 }
 
 } // namespace mdns

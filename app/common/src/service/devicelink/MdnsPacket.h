@@ -18,7 +18,8 @@ inline constexpr quint16 TypeAAAA = 28;
 inline constexpr quint16 TypeNSEC = 47;
 inline constexpr quint16 ClassIN = 1;
 inline constexpr quint16 CacheFlush = 0x8000;
-// Longest label a packet can carry: larger length bytes mean compression.
+// Longest label a packet can carry: larger length bytes mean compression,
+// so a longer label is malformed by the DNS rules.
 inline constexpr int MaxLabelBytes = 63;
 
 // The mDNS group FF02::FB.
@@ -55,19 +56,20 @@ struct Question
     quint16 id = 0;
     QString name; // the labels joined by "."
 };
-// The first question of a query; nothing when it does not fit the datagram.
+// The ID and the name at offset 12 of a query, whatever its question
+// count says; nothing when the name does not fit the datagram.
 [[nodiscard]] std::optional<Question> questionFromQuery(const QByteArray& datagram);
 
 // The name at offset 12: the first question's, or the first record's when
 // the datagram asks nothing. Empty when it does not fit.
 [[nodiscard]] QString hostNameFromResponse(const QByteArray& datagram);
 
-// The address of one record's data: AAAA of class IN, with or without the
-// cache-flush bit, and 16 bytes of data. Null otherwise.
-[[nodiscard]] QHostAddress ipv6FromResponse(quint16 type, quint16 recordClass, const QByteArray& data);
+// The address of one record: AAAA with 16 bytes or A with 4 bytes (but
+// 0.0.0.0), of class IN with or without the cache-flush bit. Null otherwise.
+[[nodiscard]] QHostAddress addressOfRecord(quint16 type, quint16 recordClass, const QByteArray& data);
 
-// The IPv6 addresses of every record of the datagram, in order. Empty when
-// a record does not fit.
-[[nodiscard]] QList<QHostAddress> addressesFromResponse(const QByteArray& datagram);
+// The address the answer names: that of its last A or AAAA record. Null
+// when it has none or a record does not fit.
+[[nodiscard]] QHostAddress addressFromResponse(const QByteArray& datagram);
 
 } // namespace mdns

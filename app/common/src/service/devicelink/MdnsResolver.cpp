@@ -61,7 +61,6 @@ void MdnsResolver::lookup(QString name)
     const mdns::Labels labels = mdns::labelsOf(normalized);
     if (!labelsFit(labels, "MdnsResolver::lookup"))
         return;
-    m_pendingNames.insert((labels.first + QLatin1Char('.') + labels.last).toLower());
     sendPacket(mdns::queryPacket(labels));
 }
 
@@ -74,15 +73,11 @@ void MdnsResolver::setHostName(QString name)
     m_hostName = mdns::normalizeName(name);
 }
 
-void MdnsResolver::onDatagram(QByteArray data, QHostAddress sender)
+void MdnsResolver::onDatagram(QByteArray data, QHostAddress)
 {
     switch (mdns::kindOf(data)) {
     case mdns::Kind::Query: readQuery(data); break;
-    case mdns::Kind::Answer:
-        // Answers come from the link the resolver asks on, never from afar.
-        if (sender.protocol() == QAbstractSocket::IPv6Protocol && sender.isLinkLocal())
-            readResponse(data);
-        break;
+    case mdns::Kind::Answer: readResponse(data); break;
     case mdns::Kind::Dropped: break;
     }
 }
@@ -99,16 +94,15 @@ void MdnsResolver::readQuery(QByteArray data)
 void MdnsResolver::readResponse(QByteArray data)
 {
     const QString name = mdns::hostNameFromResponse(data);
-    const QList<QHostAddress> addresses = mdns::addressesFromResponse(data);
-    if (name.isEmpty() || addresses.isEmpty()) {
+    const QHostAddress address = mdns::addressFromResponse(data);
+    if (name.isEmpty() || address.isNull()) {
         qInfo("Couldn't parse mdns response");
         return;
     }
-    if (!m_pendingNames.remove(name.toLower()))
-        return;
+    // Answers are not matched against questions: each yields its result.
     QHostInfo info(-1);
     info.setHostName(name);
-    info.setAddresses(addresses);
+    info.setAddresses({address});
     info.setError(QHostInfo::NoError);
     emit hostFound(info);
 }

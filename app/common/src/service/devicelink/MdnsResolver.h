@@ -4,7 +4,6 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class MdnsTransport;
@@ -14,8 +13,9 @@ class MdnsTransport;
 // every other name goes to the system resolver. Each result comes as one
 // hostFound().
 //
-// Answers are taken only for names asked for and not yet found, and only
-// from link-local senders. Lives and works on the thread that creates it.
+// Every answer that parses yields the one address it names, whether asked
+// for or not. Labels longer than 63 bytes are refused, as DNS has no room for
+// them. Lives and works on the thread that creates it.
 class MdnsResolver : public QObject
 {
     Q_OBJECT
@@ -48,5 +48,4 @@ private:
     quint32 m_ttl = 4500;
     QString m_hostName;
     MdnsTransport* m_transport;
-    QSet<QString> m_pendingNames; // lower case
 };

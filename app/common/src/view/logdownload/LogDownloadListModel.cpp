@@ -13,13 +13,16 @@ const QRegularExpression& logNamePattern()
 }
 
 // The start stamp of a log name, in local time; invalid when it is none.
+// The stamp is UTC: read as local time first, one in the hour a clock
+// change skips would be no time at all.
 QDateTime startOf(const QRegularExpressionMatch& match)
 {
-    QDateTime stamp = QLocale::c().toDateTime(match.captured(3), QStringLiteral("yyyyMMdd-HHmmss"));
-    if (!stamp.isValid())
+    const QString stamp = match.captured(3);
+    const QDate date = QLocale::c().toDate(stamp.left(8), QStringLiteral("yyyyMMdd"));
+    const QTime time = QLocale::c().toTime(stamp.mid(9), QStringLiteral("HHmmss"));
+    if (!date.isValid() || !time.isValid())
         return {};
-    stamp.setTimeSpec(Qt::UTC);
-    return stamp.toLocalTime();
+    return QDateTime(date, time, Qt::UTC).toLocalTime();
 }
 
 QString ordinalSuffix(int day)

@@ -11,7 +11,9 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QLocale>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <xxhash.h>
@@ -29,6 +31,17 @@ bool isPlainFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+qint64 storageFreeBytes(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+QString dataSize(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 0);
 }
 
 // Qt often has no text of its own for a failed write (a full disk).
@@ -85,6 +98,11 @@ void LogDownloadPresenter::setDelays(int refreshDelayMs, int clearDownloadDelayM
 {
     m_refreshDelayMs = refreshDelayMs;
     m_clearDownloadDelayMs = clearDownloadDelayMs;
+}
+
+void LogDownloadPresenter::setLimits(DownloadLimits limits)
+{
+    m_limits = std::move(limits);
 }
 
 void LogDownloadPresenter::refreshAvailableLogs()
@@ -249,7 +267,8 @@ QString LogDownloadPresenter::startDownload(QString logName)
 
     QNetworkReply* reply = m_network->get(QNetworkRequest(requestUrl(QStringLiteral("/logs/") + logName)));
     m_availableLogsModel->setDownloadId(logName, id);
-    m_downloads.insert(id, DownloadInfo{reply, file, destination, logName, m_availableLogsModel->sizeFor(logName)});
+    m_downloads.insert(id, DownloadInfo{reply, file, destination, QFileInfo(path).absolutePath(), logName,
+                                        m_availableLogsModel->sizeFor(logName)});
 
     connect(reply, &QNetworkReply::downloadProgress, this, [this, id](qint64 received, qint64 total) {
         m_availableLogsModel->updateProgress(id, received, total);
@@ -267,8 +286,14 @@ void LogDownloadPresenter::onDownloadData(const QString& id)
         return;
     DownloadInfo& download = *found;
     const QByteArray bytes = download.reply->readAll();
-    if (download.expectedSize > 0 && download.written + bytes.size() > download.expectedSize) {
-        download.failure = QStringLiteral("Download size does not match the listing");
+    const qint64 free =
+        m_limits.freeBytes ? m_limits.freeBytes(download.folder) : storageFreeBytes(download.folder);
+    if (download.written + bytes.size() > m_limits.maxFileBytes) {
+        download.failure =
+            QStringLiteral("Download stopped: the log passes the limit of %1").arg(dataSize(m_limits.maxFileBytes));
+    } else if (free >= 0 && free - bytes.size() < m_limits.freeSpaceMarginBytes) {
+        download.failure = QStringLiteral("Download stopped: less than %1 would stay free on the destination")
+                               .arg(dataSize(m_limits.freeSpaceMarginBytes));
     } else if (download.file->write(bytes) != bytes.size()) {
         download.failure = writeFailure(download);
     } else {
@@ -292,7 +317,9 @@ void LogDownloadPresenter::onDownloadFinished(const QString& id)
     QString error = download.failure;
     if (error.isEmpty() && download.reply && download.reply->error() != QNetworkReply::NoError)
         error = download.reply->errorString();
-    if (error.isEmpty() && download.expectedSize > 0 && download.written != download.expectedSize)
+    // More than listed is a log that grew after the listing; less is a
+    // part of one.
+    if (error.isEmpty() && download.written < download.expectedSize)
         error = QStringLiteral("Download size does not match the listing");
     if (error.isEmpty() && !download.file->commit())
         error = writeFailure(download);

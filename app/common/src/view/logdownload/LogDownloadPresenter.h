@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -24,6 +25,7 @@ struct DownloadInfo
     // takes the log's name only when the whole file has arrived.
     std::shared_ptr<QSaveFile> file;
     QUrl destination;
+    QString folder;
     QString logName;
     qint64 expectedSize = 0; // as listed; 0 when unknown
     qint64 written = 0;
@@ -38,15 +40,28 @@ struct HashCacheEntry
     qint64 size = 0;
 };
 
+// The one hard limit of every download, which protects the disk: a log may
+// grow on the device after it was listed, and a listing may give no size.
+struct DownloadLimits
+{
+    qint64 maxFileBytes = qint64(4) << 30;
+    qint64 freeSpaceMarginBytes = qint64(256) << 20;
+    // Bytes free to the user at a folder, -1 when unknown; the folder's
+    // storage by default.
+    std::function<qint64(const QString& folder)> freeBytes;
+};
+
 // \brief Lists the log files of a recording device over HTTP, downloads
 // chosen ones into a local folder, tells which local copies match the
 // device's, deletes logs on the device and finishes the one it records.
 //
 // Everything runs on the presenter's thread through its own network access
 // manager. Downloads stream to disk; several may run at once, each under
-// its own id. A download replaces the local file only when it completed
-// with exactly the listed size: a failed, cancelled or abandoned download
-// leaves any earlier copy as it was.
+// its own id. A download replaces the local file once it completed with at
+// least the listed size (a log may have grown since); a short, failed,
+// cancelled, abandoned or stopped download leaves any earlier copy as it
+// was. A download stops when the file would pass the limit or the free
+// space fall below the margin.
 class LogDownloadPresenter : public QObject
 {
     Q_OBJECT
@@ -69,6 +84,8 @@ public:
     /// How long after a device command the listing is fetched again, and how
     /// long a finished download keeps its id on its row.
     void setDelays(int refreshDelayMs, int clearDownloadDelayMs);
+    /// Replaces the limit of every download, running ones included.
+    void setLimits(DownloadLimits limits);
 
     Q_INVOKABLE void refreshAvailableLogs();
     Q_INVOKABLE QString startDownload(QString logName);
@@ -111,6 +128,7 @@ private:
     bool m_listTooLarge = false;
     int m_refreshDelayMs = RefreshDelayMs;
     int m_clearDownloadDelayMs = ClearDownloadDelayMs;
+    DownloadLimits m_limits;
     QHash<QString, DownloadInfo> m_downloads;
     QHash<QString, HashCacheEntry> m_hashCache;
     const QUrl m_deviceBaseUrl;
