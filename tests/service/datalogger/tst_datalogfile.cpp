@@ -629,7 +629,7 @@ void TestDataLogFile::cutSegmentNothingPointsToLoadsNothing()
     const auto segments = builder.getSegmentsForOutput();
     QCOMPARE(segments.size(), size_t(1));
     std::vector<capnp::word> spare(64);
-    std::memset(spare.data(), 0x11, spare.size() * sizeof(capnp::word));
+    std::memset(static_cast<void*>(spare.data()), 0x11, spare.size() * sizeof(capnp::word));
     const kj::ArrayPtr<const capnp::word> parts[] = {segments[0], kj::arrayPtr(spare.data(), spare.size())};
 
     QTemporaryDir dir;

@@ -697,8 +697,8 @@ void TestLogDownload::localComparison()
 {
     const QDir device(m_deviceDir.path());
     const QDir local(m_localDir.path());
-    for (const QString& name : {"same.kvl", "changed.kvl", "absent.kvl", "unreadable.kvl"})
-        QVERIFY(writeFile(device.filePath(name), name.toUtf8()));
+    for (const char* name : {"same.kvl", "changed.kvl", "absent.kvl", "unreadable.kvl"})
+        QVERIFY(writeFile(device.filePath(QLatin1String(name)), QByteArray(name)));
     QVERIFY(writeFile(local.filePath("same.kvl"), "same.kvl"));
     QVERIFY(writeFile(local.filePath("changed.kvl"), "changed!kvl"));
     QVERIFY(QDir().mkpath(local.filePath("unreadable.kvl"))); // a folder: no plain file
