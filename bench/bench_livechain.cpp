@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "BenchApplication.h"
+#include "LiveChainStages.h"
 #include "live/LiveDataFilter.h"
 #include "live/LiveDataMux.h"
 #include "live/LiveDataThrottle.h"
@@ -46,18 +47,7 @@ void BM_LiveChainBatch(benchmark::State& state)
 {
     bench::ensureApplication();
     ChannelManager channels;
-    LiveValueDispatcher dispatcher;
-    LiveDataFilter filter(&channels);
-    LiveDataMux mux;
-    LiveDataThrottle throttle;
-    RealtimeChannelData filtered(&channels);
-    RealtimeChannelData shown(&channels);
-    QObject::connect(&dispatcher, &LiveValueDispatcher::liveDataValuesRecieved, &filter, &LiveDataFilter::inputValues);
-    QObject::connect(&filter, &LiveDataFilter::outputValues, &mux, &LiveDataMux::inputValuesPrimary);
-    QObject::connect(&filter, &LiveDataFilter::outputValues, &filtered,
-                     &RealtimeChannelData::realtimeChannelValuesUpdate);
-    QObject::connect(&mux, &LiveDataMux::outputValues, &throttle, &LiveDataThrottle::inputValues);
-    QObject::connect(&mux, &LiveDataMux::outputValues, &shown, &RealtimeChannelData::realtimeChannelValuesUpdate);
+    bench::LiveChainStages chain(&channels);
 
     // range(1) 1: every batch names the channels in another order, so no
     // stage finds a channel by its place in the batch before.
@@ -71,10 +61,10 @@ void BM_LiveChainBatch(benchmark::State& state)
     }
     qulonglong stamp = 0;
     for (auto _ : state) {
-        dispatcher.updateLiveValues(stamp, batches.at(qsizetype(stamp % quint64(batches.size()))));
+        chain.dispatcher.updateLiveValues(stamp, batches.at(qsizetype(stamp % quint64(batches.size()))));
         ++stamp;
         // One batch per tick, as at frame rates up to the throttle's.
-        QMetaObject::invokeMethod(&throttle, "outputTick");
+        QMetaObject::invokeMethod(&chain.throttle, "outputTick");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "GridLayout.h"
 #include "QuickPage.h"
 #include "VehicleSimulator.h"
 #include "presenter/live/RealtimeChannelData.h"
@@ -31,21 +32,7 @@ struct GridPage : bench::QuickPage
         window.grabWindow();
     }
 
-    void makeGrid()
-    {
-        using Cmd = ConfigurationCommand::Cmd;
-        const auto modify = [&](Cmd cmd, const QString& path, const QVariant& value = {}) {
-            config.modify(cmd, path, value, ConfigurationPresenter::Client);
-        };
-        const QString grid = QStringLiteral("gridGroups[0].gridViews[0]");
-        modify(Cmd::Append, QStringLiteral("gridGroups"));
-        modify(Cmd::Resize, QStringLiteral("gridGroups[0].gridViews"), 1);
-        modify(Cmd::Edit, grid + QStringLiteral(".rows"), kRows);
-        modify(Cmd::Edit, grid + QStringLiteral(".columns"), kColumns);
-        modify(Cmd::Resize, grid + QStringLiteral(".components"), kChannels);
-        for (int i = 0; i < kChannels; ++i)
-            modify(Cmd::Edit, grid + QStringLiteral(".components[%1].numericalConfig.channelId").arg(i), ids.at(i));
-    }
+    void makeGrid() { bench::addGridGroup(config, kRows, kColumns, ids); }
 
     // Every channel once with a new value.
     void feed()

@@ -13,6 +13,8 @@
 //
 //   xvfb-exec.sh vireloop-soak [--seconds N] [--page-seconds N] [--sim PATH] [--channels N] [--rate F]
 #include "Composition.h"
+#include "GridLayout.h"
+#include "LiveChainStages.h"
 #include "platform/CredentialStore.h"
 #include "view/KvQuickView.h"
 
@@ -196,14 +198,7 @@ void makePages(ConfigurationPresenter& config, const QList<quint32>& ids)
     const auto modify = [&](Cmd cmd, const QString& path, const QVariant& value = {}) {
         config.modify(cmd, path, value, ConfigurationPresenter::Client);
     };
-    const QString grid = QStringLiteral("gridGroups[0].gridViews[0]");
-    modify(Cmd::Append, QStringLiteral("gridGroups"));
-    modify(Cmd::Resize, QStringLiteral("gridGroups[0].gridViews"), 1);
-    modify(Cmd::Edit, grid + QStringLiteral(".rows"), GridRows);
-    modify(Cmd::Edit, grid + QStringLiteral(".columns"), GridColumns);
-    modify(Cmd::Resize, grid + QStringLiteral(".components"), GridGauges);
-    for (int i = 0; i < GridGauges; ++i)
-        modify(Cmd::Edit, grid + QStringLiteral(".components[%1].numericalConfig.channelId").arg(i), ids.at(i));
+    bench::addGridGroup(config, GridRows, GridColumns, ids);
 
     const QString page = QStringLiteral("loggingGroups[0].pages[0]");
     modify(Cmd::Append, QStringLiteral("loggingGroups"));
@@ -230,19 +225,8 @@ struct DataCost
 DataCost dataCost(const DataLogger::Batch& batch)
 {
     ChannelManager channels;
-    LiveValueDispatcher dispatcher;
-    LiveDataFilter filter(&channels);
-    LiveDataMux mux;
-    LiveDataThrottle throttle;
-    RealtimeChannelData filtered(&channels);
-    RealtimeChannelData shown(&channels);
+    bench::LiveChainStages chain(&channels);
     DataLogger logger(&channels);
-    QObject::connect(&dispatcher, &LiveValueDispatcher::liveDataValuesRecieved, &filter, &LiveDataFilter::inputValues);
-    QObject::connect(&filter, &LiveDataFilter::outputValues, &mux, &LiveDataMux::inputValuesPrimary);
-    QObject::connect(&filter, &LiveDataFilter::outputValues, &filtered,
-                     &RealtimeChannelData::realtimeChannelValuesUpdate);
-    QObject::connect(&mux, &LiveDataMux::outputValues, &throttle, &LiveDataThrottle::inputValues);
-    QObject::connect(&mux, &LiveDataMux::outputValues, &shown, &RealtimeChannelData::realtimeChannelValuesUpdate);
 
     constexpr int Warm = 100;
     constexpr int Measured = 1000;
@@ -250,8 +234,8 @@ DataCost dataCost(const DataLogger::Batch& batch)
     qulonglong stamp = 1000;
     for (int round = 0; round < Warm + Measured; ++round) {
         const double start = threadCpuSeconds();
-        dispatcher.updateLiveValues(stamp, batch);
-        QMetaObject::invokeMethod(&throttle, "outputTick");
+        chain.dispatcher.updateLiveValues(stamp, batch);
+        QMetaObject::invokeMethod(&chain.throttle, "outputTick");
         const double chained = threadCpuSeconds();
         logger.logValues(stamp, batch);
         const double logged = threadCpuSeconds();
