@@ -37,6 +37,8 @@ Rectangle {
         id: valueModel
         realTimeDataSource: typeof realtimeChannelData !== "undefined" ? realtimeChannelData : null
         channelId: gauge.channelId
+        // Values faster than the window draws are shown once a frame.
+        window: gauge.Window.window
     }
 
     // On the gauge itself, so that the pointer stays inside while it is over

@@ -128,7 +128,45 @@ GpuTimePlot {
         id: legendComponent
 
         Rectangle {
+            id: legendBox
+
             readonly property alias rows: legendRows
+            property bool _stale: false
+
+            // The presenter updates several times a batch; the values are
+            // read again once, just before the next frame.
+            function _markStale() {
+                if (_stale)
+                    return
+                _stale = true
+                if (Window.window)
+                    Window.window.update()
+            }
+
+            function _refreshRows() {
+                _stale = false
+                for (let i = 0; i < legendRows.count; ++i)
+                    legendRows.itemAt(i)?.refresh()
+            }
+
+            Connections {
+                target: timePlot.presenter
+                function onUpdated() {
+                    legendBox._markStale()
+                }
+                // Pausing shows the cursor, resuming hides it.
+                function onFollowNewDataChanged() {
+                    legendBox._markStale()
+                }
+            }
+
+            Connections {
+                target: legendBox.Window.window
+                enabled: legendBox._stale
+                function onAfterAnimating() {
+                    legendBox._refreshRows()
+                }
+            }
 
             // Narrow plots keep the value column: the box fits the plot and
             // the names give way.
@@ -191,16 +229,6 @@ GpuTimePlot {
                             font: timePlot.font
                         }
 
-                        Connections {
-                            target: timePlot.presenter
-                            function onUpdated() {
-                                legendRow.refresh()
-                            }
-                            // Pausing shows the cursor, resuming hides it.
-                            function onFollowNewDataChanged() {
-                                legendRow.refresh()
-                            }
-                        }
                     }
                 }
             }

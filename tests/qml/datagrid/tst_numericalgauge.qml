@@ -100,6 +100,19 @@ Item {
             compare(gauge.valueText.text, "-")
         }
 
+        // Values that come faster than frames are drawn: the first at once,
+        // the latest of the rest with the next frame.
+        function test_values_between_frames_show_the_latest() {
+            const id = testSetup.channelIds().battery
+            const gauge = createTemporaryObject(gaugeComponent, root, { channelId: id, width: 300, height: 100 })
+            testSetup.feed(id, 1.25)
+            compare(gauge.valueText.text, "1.25")
+            testSetup.feed(id, 2.5)
+            testSetup.feed(id, 3.75)
+            tryCompare(gauge.valueText, "text", "3.75")
+            compare(gauge.valueModel.value, 3.75)
+        }
+
         function test_font_sizes_data() {
             return [
                 { tag: "fixed", dynamic: false, width: 300, height: 100, header: 24, value: 48 },

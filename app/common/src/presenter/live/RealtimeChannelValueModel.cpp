@@ -2,11 +2,15 @@
 
 #include "service/channels/ChannelManager.h"
 
+#include <utility>
+
 RealtimeChannelValueModel::RealtimeChannelValueModel(QObject* parent) : QObject(parent)
 {
     connect(this, &RealtimeChannelValueModel::realTimeDataSourceChanged, this,
             &RealtimeChannelValueModel::onSourceChanged, Qt::DirectConnection);
     connect(this, &RealtimeChannelValueModel::channelIdChanged, this, &RealtimeChannelValueModel::updateAll);
+    connect(this, &RealtimeChannelValueModel::windowChanged, this, &RealtimeChannelValueModel::onWindowChanged,
+            Qt::DirectConnection);
 }
 
 void RealtimeChannelValueModel::onSourceChanged(RealtimeChannelData* source)
@@ -18,7 +22,7 @@ void RealtimeChannelValueModel::onSourceChanged(RealtimeChannelData* source)
     m_connectedSource = source;
     if (source) {
         connect(source, &RealtimeChannelData::realtimeChannelValuesChanged, this,
-                &RealtimeChannelValueModel::updateChannelValue);
+                &RealtimeChannelValueModel::channelValuesArrived);
         connect(source, &RealtimeChannelData::realtimeChannelStatusChanged, this,
                 &RealtimeChannelValueModel::updateChannelStatus);
         // A source that goes away leaves the element without one, not with a dangling pointer.
@@ -29,8 +33,50 @@ void RealtimeChannelValueModel::onSourceChanged(RealtimeChannelData* source)
     updateAll();
 }
 
+void RealtimeChannelValueModel::onWindowChanged(QQuickWindow* window)
+{
+    if (m_connectedWindow)
+        disconnect(m_connectedWindow, nullptr, this, nullptr);
+    m_connectedWindow = window;
+    m_shownThisFrame = false;
+    m_pacing = false;
+    if (window) {
+        connect(window, &QQuickWindow::afterAnimating, this, &RealtimeChannelValueModel::frameStarting);
+        connect(window, &QObject::destroyed, this, [this] { set_window(nullptr); });
+    }
+    if (std::exchange(m_valuePending, false))
+        updateChannelValue();
+}
+
+void RealtimeChannelValueModel::channelValuesArrived()
+{
+    if (!m_connectedWindow) {
+        updateChannelValue();
+        return;
+    }
+    if (!m_shownThisFrame && !m_pacing) {
+        m_shownThisFrame = true;
+        updateChannelValue();
+        return;
+    }
+    if (!m_valuePending) {
+        m_valuePending = true;
+        m_connectedWindow->update();
+    }
+}
+
+// Before the frame's scene is synchronised, on the GUI thread.
+void RealtimeChannelValueModel::frameStarting()
+{
+    m_shownThisFrame = false;
+    m_pacing = std::exchange(m_valuePending, false);
+    if (m_pacing)
+        updateChannelValue();
+}
+
 void RealtimeChannelValueModel::updateAll()
 {
+    m_valuePending = false;
     updateChannelValue();
     updateChannelStatus();
     updateUnits();

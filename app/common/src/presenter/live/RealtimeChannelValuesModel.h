@@ -7,7 +7,9 @@
 #include <QVariant>
 
 #include <utility>
+#include <vector>
 
+#include "core/BatchLayoutCache.h"
 #include "core/PropertyMacros.h"
 #include "core/KorvanId.h"
 
@@ -27,11 +29,18 @@ public slots:
     void updateChannelValues(qulonglong timestampMonotonic, QList<std::pair<KorvanId, QVariant>> newValues);
 
 private:
-    // Per channel its property in the map and the value last written.
+    // Per channel its property in the map and the value last written; a
+    // value written from QML is not known here.
     struct Slot
     {
         int index = -1;
+        bool known = false;
         QVariant value;
     };
-    QHash<KorvanId::Raw, Slot> m_slots;
+    [[nodiscard]] int slotFor(KorvanId id, const QVariant& first);
+
+    // Slots never move: channels are only ever added.
+    std::vector<Slot> m_slots;
+    QHash<KorvanId::Raw, int> m_slotOf;
+    BatchLayoutCache m_layout;
 };
