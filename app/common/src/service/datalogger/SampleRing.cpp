@@ -61,8 +61,11 @@ void SampleRing::clear()
     m_writeIndex = 0;
     m_startIndex = 0;
     std::fill(m_timestamps.begin(), m_timestamps.end(), 0);
-    m_data.clear();
-    m_dataRaw.clear();
+    m_filtered.clear();
+    m_raw.clear();
+    m_blocks.clear();
+    m_spareChannels = 0;
+    m_nextColumn = nullptr;
     std::fill(m_valueRanges.begin(), m_valueRanges.end(), std::nullopt);
     m_rangeRecomputeIndex = 0;
     m_timesAscending = true;
@@ -70,21 +73,29 @@ void SampleRing::clear()
 
 void SampleRing::setCapacity(int capacity)
 {
-    KV_CHECK(m_length == 0 && m_data.isEmpty());
+    KV_CHECK(m_length == 0 && m_filtered.empty());
     m_timestamps.resize(capacity);
 }
 
 void SampleRing::resizeForLoad(int n, int channels)
 {
     // Times and raw values are assigned by load; the filtered arrays are
-    // written over by the filter.
-    m_dataRaw.resize(channels);
-    m_data.resize(channels);
-    for (int c = 0; c < channels; ++c) {
-        if (keepsForLoad(m_data[c], n))
-            m_data[c].resize(n);
-        else
-            m_data[c] = QList<float>(n);
+    // written over by the filter. All arrays lie in one block.
+    const qsizetype floats = qsizetype(channels) * 2 * n;
+    if (m_blocks.size() != 1 || !keepsForLoad(qsizetype(m_blocks.front().bytes() / sizeof(float)), floats)) {
+        m_blocks.clear();
+        m_blocks.emplace_back(size_t(floats) * sizeof(float));
+    }
+    m_spareChannels = 0;
+    m_nextColumn = nullptr;
+    m_columnLength = n;
+    m_filtered.resize(size_t(channels));
+    m_raw.resize(size_t(channels));
+    auto* next = static_cast<float*>(m_blocks.front().data());
+    for (size_t c = 0; c < size_t(channels); ++c) {
+        m_filtered[c] = next;
+        m_raw[c] = next + n;
+        next += 2 * n;
     }
     m_lastValues = QList<double>(channels, std::numeric_limits<double>::quiet_NaN());
     m_valueRanges = QList<std::optional<ValueRange>>(channels);
@@ -106,39 +117,61 @@ void SampleRing::push(TimestampMs t)
         m_timesAscending = false;
     m_timestamps[m_writeIndex] = t;
 
-    m_givenIn.resize(m_data.size(), 0);
+    m_givenIn.resize(storedChannelCount(), 0);
     if (++m_sampleNumber == 0) {
         // Wrapped: no channel may look given by an old sample of that number.
         std::fill(m_givenIn.begin(), m_givenIn.end(), 0);
         m_sampleNumber = 1;
     }
     m_sampleOpen = true;
+    for (int c = 0; c < PrefetchChannels; ++c)
+        prefetchNewest(c);
 }
 
 void SampleRing::finishSample()
 {
-    KV_CHECK(m_sampleOpen && m_givenIn.size() == m_data.size());
+    const int channels = storedChannelCount();
+    KV_CHECK(m_sampleOpen && m_givenIn.size() == channels);
     m_sampleOpen = false;
     const int w = m_writeIndex;
     const quint32* given = m_givenIn.constData();
-    for (int c = 0; c < m_data.size(); ++c) {
+    for (int c = 0; c < channels; ++c) {
+        if (c + PrefetchChannels < channels && given[c + PrefetchChannels] != m_sampleNumber)
+            prefetchNewest(c + PrefetchChannels);
         if (given[c] == m_sampleNumber)
             continue;
         checkChannel(c);
         const float last = float(m_lastValues.at(c));
-        m_data[c][w] = last;
-        m_dataRaw[c][w] = last;
+        m_filtered[size_t(c)][w] = last;
+        m_raw[size_t(c)][w] = last;
     }
 }
 
 void SampleRing::appendChannelArrays()
 {
     // A channel has no value in the samples stored before it first appeared.
-    while (m_data.size() < m_lastValues.size()) {
-        m_data.append(QList<float>(m_timestamps.size(), MissingSample));
-        m_dataRaw.append(QList<float>(m_timestamps.size(), MissingSample));
+    const qsizetype length = m_timestamps.size();
+    if (m_filtered.empty())
+        m_columnLength = length;
+    KV_CHECK(m_columnLength == length);
+    while (qsizetype(m_filtered.size()) < m_lastValues.size()) {
+        if (m_spareChannels == 0) {
+            // Room for the channels missing now, at least a few.
+            const qsizetype channels =
+                std::max<qsizetype>(m_lastValues.size() - qsizetype(m_filtered.size()), ChannelsPerBlock);
+            m_blocks.emplace_back(size_t(channels) * 2 * size_t(length) * sizeof(float));
+            m_spareChannels = channels;
+            m_nextColumn = static_cast<float*>(m_blocks.back().data());
+        }
+        float* filtered = m_nextColumn;
+        float* raw = filtered + length;
+        m_nextColumn = raw + length;
+        --m_spareChannels;
+        std::fill(filtered, raw + length, MissingSample);
+        m_filtered.push_back(filtered);
+        m_raw.push_back(raw);
     }
-    KV_CHECK(m_data.size() == m_dataRaw.size() && m_data.size() == m_lastValues.size());
+    KV_CHECK(m_filtered.size() == m_raw.size() && qsizetype(m_filtered.size()) == m_lastValues.size());
 }
 
 void SampleRing::advance()
@@ -183,7 +216,7 @@ void SampleRing::recomputeRange(int channel)
     checkChannel(channel);
     // The held samples occupy array indexes 0 .. m_length - 1 whatever the
     // ring's start, so the order of the walk does not matter for the extremes.
-    const auto [lo, hi] = finiteExtremes(m_data.at(channel).constData(), m_length);
+    const auto [lo, hi] = finiteExtremes(m_filtered[size_t(channel)], m_length);
     if (lo > hi)
         return;
     ValueRange range{double(lo), double(hi)};
@@ -222,7 +255,7 @@ std::pair<int, int> SampleRing::windowPositions(TimestampMs first, TimestampMs l
 
 int SampleRing::nearestSample(int channel, TimestampMs time) const
 {
-    const float* values = m_data.at(channel).constData();
+    const float* values = this->values(channel);
     const auto hasValue = [&](int k) { return !std::isnan(values[arrayIndex(k)]); };
 
     if (!m_timesAscending) {
