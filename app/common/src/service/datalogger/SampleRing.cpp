@@ -2,6 +2,8 @@
 
 #include "core/SimdMinMax.h"
 
+#include <cstdint>
+
 namespace {
 
 [[nodiscard]] quint64 distance(TimestampMs a, TimestampMs b)
@@ -66,6 +68,7 @@ void SampleRing::clear()
     m_blocks.clear();
     m_spareChannels = 0;
     m_nextColumn = nullptr;
+    m_stagedRows = 0;
     std::fill(m_valueRanges.begin(), m_valueRanges.end(), std::nullopt);
     m_rangeRecomputeIndex = 0;
     m_timesAscending = true;
@@ -88,6 +91,7 @@ void SampleRing::resizeForLoad(int n, int channels)
     }
     m_spareChannels = 0;
     m_nextColumn = nullptr;
+    m_stagedRows = 0;
     m_columnLength = n;
     m_filtered.resize(size_t(channels));
     m_raw.resize(size_t(channels));
@@ -123,9 +127,18 @@ void SampleRing::push(TimestampMs t)
         std::fill(m_givenIn.begin(), m_givenIn.end(), 0);
         m_sampleNumber = 1;
     }
+    // The stage holds a run of array indexes within one cache line.
+    if (m_stagedRows > 0 && m_writeIndex != m_stageStart + m_stagedRows)
+        flushStage();
+    const size_t rowFloats = 2 * size_t(storedChannelCount());
+    if (m_stagedRows == 0) {
+        m_stageStart = m_writeIndex;
+        m_stage.resize(StageRows * rowFloats);
+        m_unstagedRows.assign(size_t(storedChannelCount()), 0);
+    }
+    m_stageRow = m_stage.data() + size_t(m_stagedRows) * rowFloats;
+    ++m_stagedRows;
     m_sampleOpen = true;
-    for (int c = 0; c < PrefetchChannels; ++c)
-        prefetchNewest(c);
 }
 
 void SampleRing::finishSample()
@@ -133,23 +146,80 @@ void SampleRing::finishSample()
     const int channels = storedChannelCount();
     KV_CHECK(m_sampleOpen && m_givenIn.size() == channels);
     m_sampleOpen = false;
-    const int w = m_writeIndex;
     const quint32* given = m_givenIn.constData();
     for (int c = 0; c < channels; ++c) {
-        if (c + PrefetchChannels < channels && given[c + PrefetchChannels] != m_sampleNumber)
-            prefetchNewest(c + PrefetchChannels);
         if (given[c] == m_sampleNumber)
             continue;
         checkChannel(c);
         const float last = float(m_lastValues.at(c));
-        m_filtered[size_t(c)][w] = last;
-        m_raw[size_t(c)][w] = last;
+        m_stageRow[c] = last;
+        m_stageRow[channels + c] = last;
     }
+    const int next = m_writeIndex + 1;
+    if (m_stagedRows == StageRows || next % StageRows == 0 || next == capacity())
+        flushStage();
+}
+
+void SampleRing::unstage(int channel) const
+{
+    if (m_stagedRows == 0)
+        return;
+    const std::lock_guard lock(m_unstageMutex);
+    int& done = m_unstagedRows[size_t(channel)];
+    const size_t channels = m_filtered.size();
+    float* filtered = m_filtered[size_t(channel)] + m_stageStart;
+    float* raw = m_raw[size_t(channel)] + m_stageStart;
+    for (int r = done; r < m_stagedRows; ++r) {
+        const float* row = m_stage.data() + size_t(r) * 2 * channels;
+        filtered[r] = row[channel];
+        raw[r] = row[channels + size_t(channel)];
+    }
+    done = m_stagedRows;
+}
+
+void SampleRing::flushStage()
+{
+    KV_CHECK(!m_sampleOpen);
+    if (m_stagedRows == 0)
+        return;
+    const size_t channels = m_filtered.size();
+    const size_t rowFloats = 2 * channels;
+    const float* stage = m_stage.data();
+    const auto gather = [&](size_t column, float* to) {
+        const float* from = stage + column;
+#if defined(__SSE2__) || defined(_M_X64)
+        // A whole line of the array: written without reading it first.
+        if (m_stagedRows == StageRows && reinterpret_cast<uintptr_t>(to) % 64 == 0) {
+            for (int r = 0; r < StageRows; r += 4) {
+                const __m128 v = _mm_setr_ps(from[size_t(r) * rowFloats], from[size_t(r + 1) * rowFloats],
+                                             from[size_t(r + 2) * rowFloats], from[size_t(r + 3) * rowFloats]);
+                _mm_stream_ps(to + r, v);
+            }
+            return;
+        }
+#endif
+        for (int r = 0; r < m_stagedRows; ++r)
+            to[r] = from[size_t(r) * rowFloats];
+    };
+    for (size_t c = 0; c < channels; ++c) {
+        gather(c, m_filtered[c] + m_stageStart);
+        gather(channels + c, m_raw[c] + m_stageStart);
+    }
+#if defined(__SSE2__) || defined(_M_X64)
+    // Streamed stores are ordered before the lock's release only by a fence.
+    _mm_sfence();
+#endif
+    m_stagedRows = 0;
+    m_stageRow = nullptr;
 }
 
 void SampleRing::appendChannelArrays()
 {
     // A channel has no value in the samples stored before it first appeared.
+    if (qsizetype(m_filtered.size()) == m_lastValues.size())
+        return;
+    // Staged rows have a value for each channel there was.
+    flushStage();
     const qsizetype length = m_timestamps.size();
     if (m_filtered.empty())
         m_columnLength = length;
@@ -216,7 +286,7 @@ void SampleRing::recomputeRange(int channel)
     checkChannel(channel);
     // The held samples occupy array indexes 0 .. m_length - 1 whatever the
     // ring's start, so the order of the walk does not matter for the extremes.
-    const auto [lo, hi] = finiteExtremes(m_filtered[size_t(channel)], m_length);
+    const auto [lo, hi] = finiteExtremes(values(channel), m_length);
     if (lo > hi)
         return;
     ValueRange range{double(lo), double(hi)};

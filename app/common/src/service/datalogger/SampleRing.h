@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@
 // which drops the samples and the arrays but keeps the channels and their
 // latest values. The arrays lie in large blocks of their own, filtered and
 // raw of a channel side by side, so that a stored sample touches few pages.
+// New samples are staged row by row and reach the arrays a cache line at a
+// time; every read of a channel's arrays first brings that channel's staged
+// samples in, so readers see them as stored.
 class SampleRing
 {
 public:
@@ -89,19 +93,17 @@ public:
     void setNewestValue(int channel, float raw)
     {
         checkNewest(channel);
-        prefetchNewest(channel + PrefetchChannels);
-        m_filtered[size_t(channel)][m_writeIndex] = MissingSample;
-        m_raw[size_t(channel)][m_writeIndex] = raw;
+        m_stageRow[channel] = MissingSample;
+        m_stageRow[storedChannelCount() + channel] = raw;
     }
     // The newest sample's value of a channel; the filtered value becomes its
     // latest and widens its range.
     void setNewestValue(int channel, float raw, double filtered)
     {
         checkNewest(channel);
-        prefetchNewest(channel + PrefetchChannels);
         updateRange(channel, filtered, filtered);
-        m_filtered[size_t(channel)][m_writeIndex] = float(filtered);
-        m_raw[size_t(channel)][m_writeIndex] = raw;
+        m_stageRow[channel] = float(filtered);
+        m_stageRow[storedChannelCount() + channel] = raw;
         m_lastValues[channel] = filtered;
     }
     // Recomputes one channel's range from its held samples, one channel per
@@ -137,12 +139,18 @@ public:
     [[nodiscard]] const float* values(int channel) const
     {
         Q_ASSERT(channel >= 0 && channel < storedChannelCount());
+        unstage(channel);
         return m_filtered[size_t(channel)];
     }
     // The ring as stored, for writing files: the raw arrays of the first
     // storedChannelCount() channels.
     [[nodiscard]] const QList<TimestampMs>& timestamps() const { return m_timestamps; }
-    [[nodiscard]] const float* const* rawValues() const { return m_raw.data(); }
+    [[nodiscard]] const float* const* rawValues() const
+    {
+        for (int c = 0; c < storedChannelCount(); ++c)
+            unstage(c);
+        return m_raw.data();
+    }
     [[nodiscard]] int startIndex() const { return m_startIndex; }
 
     [[nodiscard]] int firstAtOrAfter(TimestampMs time) const;
@@ -193,19 +201,15 @@ public:
     }
 
 private:
-    // Channels whose newest slots are asked for ahead of their writing.
-    static constexpr int PrefetchChannels = 16;
     // Channels a recording's block holds at least.
     static constexpr qsizetype ChannelsPerBlock = 16;
-    // Between batches the slots of a new sample are mostly out of the cache:
-    // asked for early, their lines arrive while earlier channels are written.
-    void prefetchNewest(int channel) const
-    {
-        if (channel < storedChannelCount()) {
-            __builtin_prefetch(m_filtered[size_t(channel)] + m_writeIndex, 1);
-            __builtin_prefetch(m_raw[size_t(channel)] + m_writeIndex, 1);
-        }
-    }
+    // Samples staged at most: floats in a cache line.
+    static constexpr int StageRows = 16;
+    // Writes one channel's staged samples into its arrays, once per staged
+    // sample; under the read lock readers may do it at the same time.
+    void unstage(int channel) const;
+    // All staged samples into the arrays; the stage is empty afterwards.
+    void flushStage();
     // A channel of the open sample; marks it as given.
     void checkNewest(int channel)
     {
@@ -256,6 +260,16 @@ private:
     qsizetype m_columnLength = 0;
     qsizetype m_spareChannels = 0;
     float* m_nextColumn = nullptr;
+    // The newest m_stagedRows samples, at array indexes m_stageStart on, are
+    // staged: row r holds the filtered values of every channel, then the raw
+    // ones. m_stageRow is the open sample's row. m_unstagedRows tells per
+    // channel how many rows already reached its arrays.
+    std::vector<float> m_stage;
+    float* m_stageRow = nullptr;
+    int m_stageStart = 0;
+    int m_stagedRows = 0;
+    mutable std::vector<int> m_unstagedRows;
+    mutable std::mutex m_unstageMutex;
     QList<double> m_lastValues; // per channel; NaN when none
     QList<std::optional<ValueRange>> m_valueRanges;
     int m_rangeRecomputeIndex = 0;
