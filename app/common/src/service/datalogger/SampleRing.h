@@ -19,9 +19,9 @@
 // every channel and, per channel, the raw and the low-pass filtered value of
 // each sample, the latest filtered value and the range of the values.
 //
-// Whoever owns it provides the locking. Ring positions k
-// run from 0 (the oldest sample) to size() - 1 (the newest); the array index
-// of a position is where that sample lives in the arrays. A channel exists
+// Whoever owns it provides the locking. Ring positions k run from 0 (the
+// oldest sample) to size() - 1 (the newest); the array index of a position is
+// where that sample lives in the arrays. A channel exists
 // from addChannel on; its arrays from the next stored sample until clear,
 // which drops the samples and the arrays but keeps the channels and their
 // latest values. The arrays lie in large blocks of their own, filtered and
@@ -220,7 +220,10 @@ private:
     void resizeForLoad(int n, int channels);
     // Memory is kept when it is neither too small nor much too large, so
     // loading a file again writes into the memory of the last load.
-    [[nodiscard]] static bool keepsForLoad(qsizetype capacity, qsizetype n) { return capacity >= n && capacity / 2 <= n; }
+    [[nodiscard]] static bool keepsForLoad(qsizetype capacity, qsizetype n)
+    {
+        return capacity >= n && capacity / 2 <= n;
+    }
     template <typename T>
     static void assignLoaded(QList<T>& values, const T* from, int n)
     {
