@@ -101,6 +101,7 @@ private slots:
     void newValuesLoggedIsQueued();
     void receiversMayCallBackIntoTheLogger();
     void concurrentReadsDuringLogging();
+    void readsBetweenBatchesSeeTheNewestSample();
 };
 
 void TestDataLogger::ring_data()
@@ -645,6 +646,54 @@ void TestDataLogger::concurrentReadsDuringLogging()
     done = true;
     reader.join();
     QCOMPARE(mismatches.load(), 0);
+}
+
+void TestDataLogger::readsBetweenBatchesSeeTheNewestSample()
+{
+    // Reads between batches, part-way through runs of stored samples, see
+    // each sample as stored; a channel that first appears in the middle of a
+    // run, after samples no read has seen yet, has no value before it.
+    Logger l;
+    constexpr int Batches = 50;
+    constexpr int FirstOfB = 23;
+    const auto checkA = [&](int newest) {
+        QCOMPARE(l.logger.getValueAtTime(A, TimestampMs(newest) * 10), double(newest));
+        const QList<float> out = series(l.logger, A, 0, TimestampMs(newest) * 10, 0, false);
+        QCOMPARE(out.size(), newest + 1);
+        for (int j = 0; j <= newest; ++j)
+            QCOMPARE(out[j], float(j));
+    };
+    for (int k = 0; k < Batches; ++k) {
+        DataLogger::Batch b = batch({{A, double(k)}});
+        // More channels, so that the turn-by-turn range recomputation reads A
+        // only now and then.
+        for (int c = 1; c < 8; ++c)
+            b.append({KorvanId(KorvanId::Raw(1000 + c)), QVariant(double(k))});
+        if (k >= FirstOfB)
+            b.append({B, QVariant(double(-k))});
+        l.logger.logValues(qulonglong(k) * 10, b);
+        if (k % 5 == 0)
+            checkA(k);
+    }
+    checkA(Batches - 1);
+    QCOMPARE(series(l.logger, B, 0, (Batches - 1) * 10, 0, false).size(), Batches - FirstOfB);
+    const DataLogFile::Content content = saved(l.logger);
+    QCOMPARE(content.raw.size(), 9);
+    for (int k = 0; k < Batches; ++k) {
+        QCOMPARE(content.raw[0][k], float(k));
+        QVERIFY(sameFloat(content.raw[8][k], k < FirstOfB ? NaN : float(-k)));
+    }
+
+    // Two readers at once after a batch get the same newest samples.
+    l.logger.logValues(Batches * 10, batch({{A, 0.5}, {B, -0.5}}));
+    QList<float> first;
+    QList<float> second;
+    std::thread other([&] { first = series(l.logger, B, 0, Batches * 10, 0, false); });
+    second = series(l.logger, B, 0, Batches * 10, 0, false);
+    other.join();
+    QCOMPARE(first, second);
+    QCOMPARE(second.size(), Batches + 1 - FirstOfB);
+    QCOMPARE(second.constLast(), -0.5f);
 }
 
 VIRELOOP_TEST_MAIN_CORE(TestDataLogger)

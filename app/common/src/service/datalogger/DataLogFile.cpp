@@ -1,6 +1,7 @@
 #include "service/datalogger/DataLogFile.h"
 
 #include "core/InternalCheck.h"
+#include "service/datalogger/MemoryBlock.h"
 #include "service/datalogger/datalog.capnp.h"
 
 #include <QDebug>
@@ -15,8 +16,6 @@
 #include <kj/exception.h>
 #include <kj/io.h>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -42,72 +42,21 @@ constexpr size_t IoBufferBytes = size_t(1) << 20;
 // an array of the element type.
 constexpr bool NativeLayout = std::endian::native == std::endian::little;
 
-// Memory for messages, its fresh pages zero. Large blocks are mapped apart
-// in whole huge pages, so that writing them faults in few pages.
-class Block
+// A block for messages; the reader's and the builder's failures are Cap'n
+// Proto exceptions.
+MemoryBlock newBlock(size_t bytes)
 {
-public:
-    Block() = default;
-    explicit Block(size_t bytes)
-    {
-        if (bytes < HugePage) {
-            m_address = std::calloc(bytes, 1);
-            if (m_address == nullptr)
-                KJ_FAIL_SYSCALL("calloc", ENOMEM, bytes);
-            m_bytes = bytes;
-            return;
-        }
-        // Mapped one huge page larger, then trimmed to whole huge pages.
-        const size_t length = (bytes + HugePage - 1) / HugePage * HugePage;
-        void* raw = mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED)
-            KJ_FAIL_SYSCALL("mmap", errno, bytes);
-        auto* base = static_cast<char*>(raw);
-        auto* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1));
-        if (start > base)
-            munmap(base, size_t(start - base));
-        if (const size_t tail = size_t(base + length + HugePage - (start + length)); tail > 0)
-            munmap(start + length, tail);
-        // A hint: without it the pages come one by one. Untouched pages of a
-        // block larger than its use stay unused.
-        madvise(start, length, MADV_HUGEPAGE);
-        m_address = start;
-        m_bytes = length;
-        m_mapped = true;
+    try {
+        return MemoryBlock(bytes);
+    } catch (const std::bad_alloc&) {
+        KJ_FAIL_SYSCALL("mmap", ENOMEM, bytes);
     }
-    Block(Block&& other) noexcept
-        : m_address(std::exchange(other.m_address, nullptr)), m_bytes(std::exchange(other.m_bytes, 0)),
-          m_mapped(other.m_mapped)
-    {}
-    Block& operator=(Block&& other) noexcept
-    {
-        std::swap(m_address, other.m_address);
-        std::swap(m_bytes, other.m_bytes);
-        std::swap(m_mapped, other.m_mapped);
-        return *this;
-    }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    ~Block()
-    {
-        if (m_address == nullptr)
-            return;
-        if (m_mapped)
-            munmap(m_address, m_bytes);
-        else
-            std::free(m_address);
-    }
+}
 
-    [[nodiscard]] capnp::word* words() const { return static_cast<capnp::word*>(m_address); }
-    [[nodiscard]] size_t bytes() const { return m_bytes; }
-
-private:
-    static constexpr size_t HugePage = size_t(2) << 20;
-
-    void* m_address = nullptr;
-    size_t m_bytes = 0;
-    bool m_mapped = false;
-};
+capnp::word* words(const MemoryBlock& block)
+{
+    return static_cast<capnp::word*>(block.data());
+}
 
 // Blocks kept from one use to the next, so that saving and loading again
 // write into memory already faulted in; a use takes them, and another use
@@ -115,12 +64,12 @@ private:
 class BlockCache
 {
 public:
-    std::vector<Block> take()
+    std::vector<MemoryBlock> take()
     {
         const std::lock_guard lock(m_mutex);
         return std::exchange(m_blocks, {});
     }
-    void keep(std::vector<Block> blocks)
+    void keep(std::vector<MemoryBlock> blocks)
     {
         const std::lock_guard lock(m_mutex);
         m_blocks = std::move(blocks);
@@ -128,7 +77,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::vector<Block> m_blocks;
+    std::vector<MemoryBlock> m_blocks;
 };
 
 BlockCache& builderBlocks()
@@ -156,10 +105,10 @@ public:
     ~SegmentBuilder() override
     {
         const auto segments = getSegmentsForOutput();
-        for (Block& block : m_blocks) {
+        for (MemoryBlock& block : m_blocks) {
             for (const auto segment : segments) {
-                if (segment.begin() == block.words())
-                    std::memset(block.words(), 0, segment.size() * sizeof(capnp::word));
+                if (segment.begin() == words(block))
+                    std::memset(words(block), 0, segment.size() * sizeof(capnp::word));
             }
         }
         builderBlocks().keep(std::move(m_blocks));
@@ -178,21 +127,21 @@ public:
         m_first = false;
         const size_t bytes = size_t(size) * sizeof(capnp::word);
         const auto fits = std::find_if(m_spare.begin(), m_spare.end(),
-                                       [bytes](const Block& b) { return b.bytes() >= bytes; });
+                                       [bytes](const MemoryBlock& b) { return b.bytes() >= bytes; });
         if (fits != m_spare.end()) {
             m_blocks.push_back(std::move(*fits));
             m_spare.erase(fits);
         } else {
-            m_blocks.emplace_back(bytes);
+            m_blocks.push_back(newBlock(bytes));
         }
-        return kj::arrayPtr(m_blocks.back().words(), size);
+        return kj::arrayPtr(words(m_blocks.back()), size);
     }
 
 private:
     uint m_nextSize = FirstSegmentWords;
     bool m_first = true;
-    std::vector<Block> m_spare;
-    std::vector<Block> m_blocks;
+    std::vector<MemoryBlock> m_spare;
+    std::vector<MemoryBlock> m_blocks;
 };
 
 // The element memory of a freshly initialised list.
@@ -243,9 +192,8 @@ void fillMessage(DataLog::Builder root, const DataLogFile::Samples& s)
                 data.set(uint(k), std::numeric_limits<float>::quiet_NaN());
             continue;
         }
-        const QList<float>& values = s.raw.at(c);
-        KV_CHECK(values.size() >= s.ringLength);
-        copyRing<float>(data, values.constData(), first, s.count, s.ringLength);
+        KV_CHECK(s.raw.length(c) >= s.ringLength);
+        copyRing<float>(data, s.raw.data(c), first, s.count, s.ringLength);
     }
 }
 
@@ -314,7 +262,7 @@ bool DataLogFile::read(const QString& path, int maxChannels, const std::function
     // The message unpacks into the last load's memory, or into a new block
     // of twice the file's size, which packing rarely shrinks by more; the
     // reader allocates its own for a larger message.
-    std::vector<Block> scratch = readerBlocks().take();
+    std::vector<MemoryBlock> scratch = readerBlocks().take();
     const size_t expectedBytes = std::min(size_t(std::max<qint64>(file.size(), 0)) * 2 + 8192,
                                           size_t(TraversalLimitWords) * sizeof(capnp::word));
     const auto keep = qScopeGuard([&scratch] { readerBlocks().keep(std::move(scratch)); });
@@ -327,12 +275,12 @@ bool DataLogFile::read(const QString& path, int maxChannels, const std::function
     try {
         if (scratch.empty() || scratch.front().bytes() < expectedBytes) {
             scratch.clear();
-            scratch.emplace_back(expectedBytes);
+            scratch.push_back(newBlock(expectedBytes));
         }
         kj::FdInputStream in(file.handle());
         kj::BufferedInputStreamWrapper buffered(in, kj::arrayPtr(buffer.get(), IoBufferBytes));
         capnp::PackedMessageReader reader(
-            buffered, options, kj::arrayPtr(scratch.front().words(), scratch.front().bytes() / sizeof(capnp::word)));
+            buffered, options, kj::arrayPtr(words(scratch.front()), scratch.front().bytes() / sizeof(capnp::word)));
         // The reader fetches segments past the first when asked (or in its
         // destructor); it refuses messages of MaxSegments or more.
         for (uint s = 1; s < MaxSegments; ++s)

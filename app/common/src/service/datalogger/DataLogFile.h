@@ -21,10 +21,32 @@ public:
     // (k from 0 to count - 1) lives at array index first + k, wrapped at
     // ringLength. raw may hold fewer arrays than ids; those channels are
     // written as missing (NaN).
+    // Per-channel arrays of raw values: lists, or arrays of one length.
+    class Columns
+    {
+    public:
+        Columns(const QList<QList<float>>& lists) : m_lists(&lists) {}
+        Columns(const float* const* arrays, qsizetype count, qsizetype length)
+            : m_arrays(arrays), m_count(count), m_length(length)
+        {}
+        [[nodiscard]] qsizetype size() const { return m_lists ? m_lists->size() : m_count; }
+        [[nodiscard]] const float* data(qsizetype c) const
+        {
+            return m_lists ? m_lists->at(c).constData() : m_arrays[c];
+        }
+        [[nodiscard]] qsizetype length(qsizetype c) const { return m_lists ? m_lists->at(c).size() : m_length; }
+
+    private:
+        const QList<QList<float>>* m_lists = nullptr;
+        const float* const* m_arrays = nullptr;
+        qsizetype m_count = 0;
+        qsizetype m_length = 0;
+    };
+
     struct Samples
     {
         const QList<TimestampMs>& timestamps;
-        const QList<QList<float>>& raw;
+        Columns raw;
         const QList<quint32>& ids;
         int first = 0;
         int count = 0;

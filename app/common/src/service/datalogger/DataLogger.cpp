@@ -919,13 +919,22 @@ void DataLogger::updateHistoricValues(TimestampMs time)
     emit historicValuesChanged(time, values);
 }
 
+namespace {
+
+[[nodiscard]] DataLogFile::Columns rawColumns(const SampleRing& ring)
+{
+    return {ring.rawValues(), ring.storedChannelCount(), ring.capacity()};
+}
+
+} // namespace
+
 bool DataLogger::saveToFile(const QString& path) const
 {
     QReadLocker locker(&m_lock);
     m_ring.checkRing();
     const int n = m_ring.size();
     return DataLogFile::write(path,
-                              {m_ring.timestamps(), m_ring.rawValues(), channelIdsLocked(), m_ring.startIndex(), n, n});
+                              {m_ring.timestamps(), rawColumns(m_ring), channelIdsLocked(), m_ring.startIndex(), n, n});
 }
 
 bool DataLogger::saveWindowToFile(const QString& path, TimestampMs start, TimestampMs end) const
@@ -934,7 +943,7 @@ bool DataLogger::saveWindowToFile(const QString& path, TimestampMs start, Timest
     m_ring.checkRing();
     const auto [first, count] = m_ring.contiguousWindow(kv::clampTimestamp(start), kv::clampTimestamp(end));
     return DataLogFile::write(
-        path, {m_ring.timestamps(), m_ring.rawValues(), channelIdsLocked(), first, count, m_ring.size()});
+        path, {m_ring.timestamps(), rawColumns(m_ring), channelIdsLocked(), first, count, m_ring.size()});
 }
 
 bool DataLogger::loadFromFile(const QString& path, QString* error)

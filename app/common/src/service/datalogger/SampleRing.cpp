@@ -2,6 +2,8 @@
 
 #include "core/SimdMinMax.h"
 
+#include <cstdint>
+
 namespace {
 
 [[nodiscard]] quint64 distance(TimestampMs a, TimestampMs b)
@@ -61,8 +63,12 @@ void SampleRing::clear()
     m_writeIndex = 0;
     m_startIndex = 0;
     std::fill(m_timestamps.begin(), m_timestamps.end(), 0);
-    m_data.clear();
-    m_dataRaw.clear();
+    m_filtered.clear();
+    m_raw.clear();
+    m_blocks.clear();
+    m_spareChannels = 0;
+    m_nextColumn = nullptr;
+    m_stagedRows = 0;
     std::fill(m_valueRanges.begin(), m_valueRanges.end(), std::nullopt);
     m_rangeRecomputeIndex = 0;
     m_timesAscending = true;
@@ -70,21 +76,30 @@ void SampleRing::clear()
 
 void SampleRing::setCapacity(int capacity)
 {
-    KV_CHECK(m_length == 0 && m_data.isEmpty());
+    KV_CHECK(m_length == 0 && m_filtered.empty());
     m_timestamps.resize(capacity);
 }
 
 void SampleRing::resizeForLoad(int n, int channels)
 {
     // Times and raw values are assigned by load; the filtered arrays are
-    // written over by the filter.
-    m_dataRaw.resize(channels);
-    m_data.resize(channels);
-    for (int c = 0; c < channels; ++c) {
-        if (keepsForLoad(m_data[c], n))
-            m_data[c].resize(n);
-        else
-            m_data[c] = QList<float>(n);
+    // written over by the filter. All arrays lie in one block.
+    const qsizetype floats = qsizetype(channels) * 2 * n;
+    if (m_blocks.size() != 1 || !keepsForLoad(qsizetype(m_blocks.front().bytes() / sizeof(float)), floats)) {
+        m_blocks.clear();
+        m_blocks.emplace_back(size_t(floats) * sizeof(float));
+    }
+    m_spareChannels = 0;
+    m_nextColumn = nullptr;
+    m_stagedRows = 0;
+    m_columnLength = n;
+    m_filtered.resize(size_t(channels));
+    m_raw.resize(size_t(channels));
+    auto* next = static_cast<float*>(m_blocks.front().data());
+    for (size_t c = 0; c < size_t(channels); ++c) {
+        m_filtered[c] = next;
+        m_raw[c] = next + n;
+        next += 2 * n;
     }
     m_lastValues = QList<double>(channels, std::numeric_limits<double>::quiet_NaN());
     m_valueRanges = QList<std::optional<ValueRange>>(channels);
@@ -106,39 +121,127 @@ void SampleRing::push(TimestampMs t)
         m_timesAscending = false;
     m_timestamps[m_writeIndex] = t;
 
-    m_givenIn.resize(m_data.size(), 0);
+    m_givenIn.resize(storedChannelCount(), 0);
     if (++m_sampleNumber == 0) {
         // Wrapped: no channel may look given by an old sample of that number.
         std::fill(m_givenIn.begin(), m_givenIn.end(), 0);
         m_sampleNumber = 1;
     }
+    // The stage holds a run of array indexes within one cache line.
+    if (m_stagedRows > 0 && m_writeIndex != m_stageStart + m_stagedRows)
+        flushStage();
+    const size_t rowFloats = 2 * size_t(storedChannelCount());
+    if (m_stagedRows == 0) {
+        m_stageStart = m_writeIndex;
+        m_stage.resize(StageRows * rowFloats);
+        m_unstagedRows.assign(size_t(storedChannelCount()), 0);
+    }
+    m_stageRow = m_stage.data() + size_t(m_stagedRows) * rowFloats;
+    ++m_stagedRows;
     m_sampleOpen = true;
 }
 
 void SampleRing::finishSample()
 {
-    KV_CHECK(m_sampleOpen && m_givenIn.size() == m_data.size());
+    const int channels = storedChannelCount();
+    KV_CHECK(m_sampleOpen && m_givenIn.size() == channels);
     m_sampleOpen = false;
-    const int w = m_writeIndex;
     const quint32* given = m_givenIn.constData();
-    for (int c = 0; c < m_data.size(); ++c) {
+    for (int c = 0; c < channels; ++c) {
         if (given[c] == m_sampleNumber)
             continue;
         checkChannel(c);
         const float last = float(m_lastValues.at(c));
-        m_data[c][w] = last;
-        m_dataRaw[c][w] = last;
+        m_stageRow[c] = last;
+        m_stageRow[channels + c] = last;
     }
+    const int next = m_writeIndex + 1;
+    if (m_stagedRows == StageRows || next % StageRows == 0 || next == capacity())
+        flushStage();
+}
+
+void SampleRing::unstage(int channel) const
+{
+    if (m_stagedRows == 0)
+        return;
+    const std::lock_guard lock(m_unstageMutex);
+    int& done = m_unstagedRows[size_t(channel)];
+    const size_t channels = m_filtered.size();
+    float* filtered = m_filtered[size_t(channel)] + m_stageStart;
+    float* raw = m_raw[size_t(channel)] + m_stageStart;
+    for (int r = done; r < m_stagedRows; ++r) {
+        const float* row = m_stage.data() + size_t(r) * 2 * channels;
+        filtered[r] = row[channel];
+        raw[r] = row[channels + size_t(channel)];
+    }
+    done = m_stagedRows;
+}
+
+void SampleRing::flushStage()
+{
+    KV_CHECK(!m_sampleOpen);
+    if (m_stagedRows == 0)
+        return;
+    const size_t channels = m_filtered.size();
+    const size_t rowFloats = 2 * channels;
+    const float* stage = m_stage.data();
+    const auto gather = [&](size_t column, float* to) {
+        const float* from = stage + column;
+#if defined(__SSE2__) || defined(_M_X64)
+        // A whole line of the array: written without reading it first.
+        if (m_stagedRows == StageRows && reinterpret_cast<uintptr_t>(to) % 64 == 0) {
+            for (int r = 0; r < StageRows; r += 4) {
+                const __m128 v = _mm_setr_ps(from[size_t(r) * rowFloats], from[size_t(r + 1) * rowFloats],
+                                             from[size_t(r + 2) * rowFloats], from[size_t(r + 3) * rowFloats]);
+                _mm_stream_ps(to + r, v);
+            }
+            return;
+        }
+#endif
+        for (int r = 0; r < m_stagedRows; ++r)
+            to[r] = from[size_t(r) * rowFloats];
+    };
+    for (size_t c = 0; c < channels; ++c) {
+        gather(c, m_filtered[c] + m_stageStart);
+        gather(channels + c, m_raw[c] + m_stageStart);
+    }
+#if defined(__SSE2__) || defined(_M_X64)
+    // Streamed stores are ordered before the lock's release only by a fence.
+    _mm_sfence();
+#endif
+    m_stagedRows = 0;
+    m_stageRow = nullptr;
 }
 
 void SampleRing::appendChannelArrays()
 {
     // A channel has no value in the samples stored before it first appeared.
-    while (m_data.size() < m_lastValues.size()) {
-        m_data.append(QList<float>(m_timestamps.size(), MissingSample));
-        m_dataRaw.append(QList<float>(m_timestamps.size(), MissingSample));
+    if (qsizetype(m_filtered.size()) == m_lastValues.size())
+        return;
+    // Staged rows have a value for each channel there was.
+    flushStage();
+    const qsizetype length = m_timestamps.size();
+    if (m_filtered.empty())
+        m_columnLength = length;
+    KV_CHECK(m_columnLength == length);
+    while (qsizetype(m_filtered.size()) < m_lastValues.size()) {
+        if (m_spareChannels == 0) {
+            // Room for the channels missing now, at least a few.
+            const qsizetype channels =
+                std::max<qsizetype>(m_lastValues.size() - qsizetype(m_filtered.size()), ChannelsPerBlock);
+            m_blocks.emplace_back(size_t(channels) * 2 * size_t(length) * sizeof(float));
+            m_spareChannels = channels;
+            m_nextColumn = static_cast<float*>(m_blocks.back().data());
+        }
+        float* filtered = m_nextColumn;
+        float* raw = filtered + length;
+        m_nextColumn = raw + length;
+        --m_spareChannels;
+        std::fill(filtered, raw + length, MissingSample);
+        m_filtered.push_back(filtered);
+        m_raw.push_back(raw);
     }
-    KV_CHECK(m_data.size() == m_dataRaw.size() && m_data.size() == m_lastValues.size());
+    KV_CHECK(m_filtered.size() == m_raw.size() && qsizetype(m_filtered.size()) == m_lastValues.size());
 }
 
 void SampleRing::advance()
@@ -183,7 +286,7 @@ void SampleRing::recomputeRange(int channel)
     checkChannel(channel);
     // The held samples occupy array indexes 0 .. m_length - 1 whatever the
     // ring's start, so the order of the walk does not matter for the extremes.
-    const auto [lo, hi] = finiteExtremes(m_data.at(channel).constData(), m_length);
+    const auto [lo, hi] = finiteExtremes(values(channel), m_length);
     if (lo > hi)
         return;
     ValueRange range{double(lo), double(hi)};
@@ -222,7 +325,7 @@ std::pair<int, int> SampleRing::windowPositions(TimestampMs first, TimestampMs l
 
 int SampleRing::nearestSample(int channel, TimestampMs time) const
 {
-    const float* values = m_data.at(channel).constData();
+    const float* values = this->values(channel);
     const auto hasValue = [&](int k) { return !std::isnan(values[arrayIndex(k)]); };
 
     if (!m_timesAscending) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/InternalCheck.h"
+#include "service/datalogger/MemoryBlock.h"
 #include "service/datalogger/TimestampMs.h"
 #include "service/datalogger/ValueRange.h"
 
@@ -9,31 +10,39 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // \brief The data logger's sample store: one ring of sample times shared by
 // every channel and, per channel, the raw and the low-pass filtered value of
 // each sample, the latest filtered value and the range of the values.
 //
-// A plain value type: whoever owns it provides the locking. Ring positions k
-// run from 0 (the oldest sample) to size() - 1 (the newest); the array index
-// of a position is where that sample lives in the arrays. A channel exists
+// Whoever owns it provides the locking. Ring positions k run from 0 (the
+// oldest sample) to size() - 1 (the newest); the array index of a position is
+// where that sample lives in the arrays. A channel exists
 // from addChannel on; its arrays from the next stored sample until clear,
 // which drops the samples and the arrays but keeps the channels and their
-// latest values.
+// latest values. The arrays lie in large blocks of their own, filtered and
+// raw of a channel side by side, so that a stored sample touches few pages.
+// New samples are staged row by row and reach the arrays a cache line at a
+// time; every read of a channel's arrays first brings that channel's staged
+// samples in, so readers see them as stored.
 class SampleRing
 {
 public:
     static constexpr float MissingSample = std::numeric_limits<float>::quiet_NaN();
 
     explicit SampleRing(int capacity);
+    SampleRing(const SampleRing&) = delete;
+    SampleRing& operator=(const SampleRing&) = delete;
 
     [[nodiscard]] int capacity() const { return int(m_timestamps.size()); }
     [[nodiscard]] int size() const { return m_length; }
     [[nodiscard]] int channelCount() const { return int(m_lastValues.size()); }
     // Channels with arrays behind them, the first channelCount() or none.
-    [[nodiscard]] int storedChannelCount() const { return int(m_data.size()); }
+    [[nodiscard]] int storedChannelCount() const { return int(m_filtered.size()); }
     [[nodiscard]] bool timesAscending() const { return m_timesAscending; }
 
     // A new channel without a value; returns its index.
@@ -47,7 +56,7 @@ public:
     // filtered values of channel c and returns the smallest and largest
     // finite raw value ({inf, -inf} when there is none), which become its
     // range. No channel has a latest value. The arrays' memory is used again
-    // where it fits; new arrays are copied into, not cleared first.
+    // where it fits; new memory is written into, not cleared first.
     template <typename Raw, typename Filter>
     void load(const TimestampMs* times, int n, int channels, Raw&& raw, Filter&& filter)
     {
@@ -56,8 +65,9 @@ public:
         assignLoaded(m_timestamps, times, n);
         m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
         for (int c = 0; c < channels; ++c) {
-            assignLoaded(m_dataRaw[c], static_cast<const float*>(raw(c)), n);
-            setLoadedRange(c, filter(c, m_timestamps.constData(), m_dataRaw.at(c).constData(), m_data[c].data()));
+            const float* from = raw(c);
+            std::copy(from, from + n, m_raw[size_t(c)]);
+            setLoadedRange(c, filter(c, m_timestamps.constData(), m_raw[size_t(c)], m_filtered[size_t(c)]));
         }
         checkRing();
     }
@@ -67,9 +77,9 @@ public:
     void refilter(Refill&& refill)
     {
         KV_CHECK(m_startIndex == 0 && m_length == m_timestamps.size());
-        for (int c = 0; c < m_data.size(); ++c) {
+        for (int c = 0; c < storedChannelCount(); ++c) {
             checkChannel(c);
-            refill(c, m_timestamps.constData(), m_dataRaw.at(c).constData(), m_data[c].data());
+            refill(c, m_timestamps.constData(), m_raw[size_t(c)], m_filtered[size_t(c)]);
         }
     }
 
@@ -83,8 +93,8 @@ public:
     void setNewestValue(int channel, float raw)
     {
         checkNewest(channel);
-        m_data[channel][m_writeIndex] = MissingSample;
-        m_dataRaw[channel][m_writeIndex] = raw;
+        m_stageRow[channel] = MissingSample;
+        m_stageRow[storedChannelCount() + channel] = raw;
     }
     // The newest sample's value of a channel; the filtered value becomes its
     // latest and widens its range.
@@ -92,8 +102,8 @@ public:
     {
         checkNewest(channel);
         updateRange(channel, filtered, filtered);
-        m_data[channel][m_writeIndex] = float(filtered);
-        m_dataRaw[channel][m_writeIndex] = raw;
+        m_stageRow[channel] = float(filtered);
+        m_stageRow[storedChannelCount() + channel] = raw;
         m_lastValues[channel] = filtered;
     }
     // Recomputes one channel's range from its held samples, one channel per
@@ -122,14 +132,25 @@ public:
     [[nodiscard]] TimestampMs oldestTime() const { return m_timestamps.at(m_startIndex); }
     [[nodiscard]] TimestampMs newestTime() const { return m_timestamps.at(m_writeIndex); }
     // Filtered value of a channel at ring position k.
-    [[nodiscard]] float valueAt(int channel, int k) const { return m_data.at(channel).at(arrayIndex(k)); }
+    [[nodiscard]] float valueAt(int channel, int k) const { return values(channel)[arrayIndex(k)]; }
 
-    // Arrays by array index, for walks; see forEachArrayIndex.
+    // Arrays by array index, capacity() long, for walks; see forEachArrayIndex.
     [[nodiscard]] const TimestampMs* times() const { return m_timestamps.constData(); }
-    [[nodiscard]] const float* values(int channel) const { return m_data.at(channel).constData(); }
-    // The ring as stored, for writing files.
+    [[nodiscard]] const float* values(int channel) const
+    {
+        Q_ASSERT(channel >= 0 && channel < storedChannelCount());
+        unstage(channel);
+        return m_filtered[size_t(channel)];
+    }
+    // The ring as stored, for writing files: the raw arrays of the first
+    // storedChannelCount() channels.
     [[nodiscard]] const QList<TimestampMs>& timestamps() const { return m_timestamps; }
-    [[nodiscard]] const QList<QList<float>>& rawValues() const { return m_dataRaw; }
+    [[nodiscard]] const float* const* rawValues() const
+    {
+        for (int c = 0; c < storedChannelCount(); ++c)
+            unstage(c);
+        return m_raw.data();
+    }
     [[nodiscard]] int startIndex() const { return m_startIndex; }
 
     [[nodiscard]] int firstAtOrAfter(TimestampMs time) const;
@@ -174,13 +195,21 @@ public:
     void checkRing() const;
     void checkChannel(int channel) const
     {
-        KV_CHECK(channel >= 0 && channel < m_data.size() && channel < m_dataRaw.size() && channel < m_lastValues.size()
+        KV_CHECK(channel >= 0 && channel < storedChannelCount() && channel < m_lastValues.size()
                  && channel < m_valueRanges.size());
-        KV_CHECK(m_data.at(channel).size() == m_timestamps.size()
-                 && m_dataRaw.at(channel).size() == m_timestamps.size());
+        KV_CHECK(m_columnLength == m_timestamps.size());
     }
 
 private:
+    // Channels a recording's block holds at least.
+    static constexpr qsizetype ChannelsPerBlock = 16;
+    // Samples staged at most: floats in a cache line.
+    static constexpr int StageRows = 16;
+    // Writes one channel's staged samples into its arrays, once per staged
+    // sample; under the read lock readers may do it at the same time.
+    void unstage(int channel) const;
+    // All staged samples into the arrays; the stage is empty afterwards.
+    void flushStage();
     // A channel of the open sample; marks it as given.
     void checkNewest(int channel)
     {
@@ -189,17 +218,16 @@ private:
         m_givenIn[channel] = m_sampleNumber;
     }
     void resizeForLoad(int n, int channels);
-    // An array is kept when it is neither too short nor much too long, so
+    // Memory is kept when it is neither too small nor much too large, so
     // loading a file again writes into the memory of the last load.
-    template <typename T>
-    [[nodiscard]] static bool keepsForLoad(const QList<T>& values, int n)
+    [[nodiscard]] static bool keepsForLoad(qsizetype capacity, qsizetype n)
     {
-        return values.capacity() >= n && values.capacity() / 2 <= n;
+        return capacity >= n && capacity / 2 <= n;
     }
     template <typename T>
     static void assignLoaded(QList<T>& values, const T* from, int n)
     {
-        if (keepsForLoad(values, n)) {
+        if (keepsForLoad(values.capacity(), n)) {
             values.resize(n);
             std::copy(from, from + n, values.data());
         } else {
@@ -227,8 +255,24 @@ private:
     void recomputeRange(int channel);
 
     QList<TimestampMs> m_timestamps;
-    QList<QList<float>> m_data;
-    QList<QList<float>> m_dataRaw;
+    // Per channel its filtered and its raw array, m_columnLength floats each,
+    // in m_blocks; the last block has room for m_spareChannels more.
+    std::vector<float*> m_filtered;
+    std::vector<float*> m_raw;
+    std::vector<MemoryBlock> m_blocks;
+    qsizetype m_columnLength = 0;
+    qsizetype m_spareChannels = 0;
+    float* m_nextColumn = nullptr;
+    // The newest m_stagedRows samples, at array indexes m_stageStart on, are
+    // staged: row r holds the filtered values of every channel, then the raw
+    // ones. m_stageRow is the open sample's row. m_unstagedRows tells per
+    // channel how many rows already reached its arrays.
+    std::vector<float> m_stage;
+    float* m_stageRow = nullptr;
+    int m_stageStart = 0;
+    int m_stagedRows = 0;
+    mutable std::vector<int> m_unstagedRows;
+    mutable std::mutex m_unstageMutex;
     QList<double> m_lastValues; // per channel; NaN when none
     QList<std::optional<ValueRange>> m_valueRanges;
     int m_rangeRecomputeIndex = 0;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+// Memory whose fresh pages are zero. Blocks of a huge page or more are mapped
+// apart in whole huge pages, so that writing them faults in few pages and
+// walking them needs few page-table entries. Throws std::bad_alloc when the
+// memory cannot be had.
+class MemoryBlock
+{
+public:
+    MemoryBlock() = default;
+    explicit MemoryBlock(std::size_t bytes);
+    MemoryBlock(MemoryBlock&& other) noexcept
+        : m_address(std::exchange(other.m_address, nullptr)), m_bytes(std::exchange(other.m_bytes, 0)),
+          m_mapped(other.m_mapped)
+    {}
+    MemoryBlock& operator=(MemoryBlock&& other) noexcept
+    {
+        std::swap(m_address, other.m_address);
+        std::swap(m_bytes, other.m_bytes);
+        std::swap(m_mapped, other.m_mapped);
+        return *this;
+    }
+    MemoryBlock(const MemoryBlock&) = delete;
+    MemoryBlock& operator=(const MemoryBlock&) = delete;
+    ~MemoryBlock();
+
+    [[nodiscard]] void* data() const { return m_address; }
+    [[nodiscard]] std::size_t bytes() const { return m_bytes; }
+
+private:
+    void* m_address = nullptr;
+    std::size_t m_bytes = 0;
+    bool m_mapped = false;
+};
