@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/InternalCheck.h"
+#include "service/datalogger/BlockExtremes.h"
 #include "service/datalogger/TimestampMs.h"
 #include "service/datalogger/ValueRange.h"
 
@@ -59,6 +60,7 @@ public:
             assignLoaded(m_dataRaw[c], static_cast<const float*>(raw(c)), n);
             setLoadedRange(c, filter(c, m_timestamps.constData(), m_dataRaw.at(c).constData(), m_data[c].data()));
         }
+        m_extremes.rebuild(m_data, n);
         checkRing();
     }
     // For a loaded ring: refill(c, times, raw, filtered) writes the filtered
@@ -71,6 +73,7 @@ public:
             checkChannel(c);
             refill(c, m_timestamps.constData(), m_dataRaw.at(c).constData(), m_data[c].data());
         }
+        m_extremes.rebuild(m_data, m_length);
     }
 
     // Stores a sample at time t, overwriting the oldest when full. The
@@ -124,6 +127,8 @@ public:
     // Filtered value of a channel at ring position k.
     [[nodiscard]] float valueAt(int channel, int k) const { return m_data.at(channel).at(arrayIndex(k)); }
 
+    // Per-block extremes of the filtered values, by array index.
+    [[nodiscard]] const BlockExtremes& extremes() const { return m_extremes; }
     // Arrays by array index, for walks; see forEachArrayIndex.
     [[nodiscard]] const TimestampMs* times() const { return m_timestamps.constData(); }
     [[nodiscard]] const float* values(int channel) const { return m_data.at(channel).constData(); }
@@ -213,6 +218,9 @@ private:
     }
     void appendChannelArrays();
     void advance();
+    // Called before the ring advances past the last array index of `block`,
+    // whose samples then all have their values.
+    void completeBlock(int block);
     void updateRange(int channel, double min, double max)
     {
         KV_CHECK(channel >= 0 && channel < m_valueRanges.size());
@@ -241,4 +249,5 @@ private:
     bool m_sampleOpen = false;
     quint32 m_sampleNumber = 0;
     QList<quint32> m_givenIn;
+    BlockExtremes m_extremes;
 };
