@@ -11,31 +11,6 @@
 #include <emmintrin.h>
 #endif
 
-void BlockExtremes::Run::append(const Run& next)
-{
-    if (next.empty())
-        return;
-    if (empty()) {
-        *this = next;
-        return;
-    }
-    last = next.last;
-    if (next.low < low) {
-        low = next.low;
-        firstLow = next.firstLow;
-        lastLow = next.lastLow;
-    } else if (next.low == low) {
-        lastLow = next.lastLow;
-    }
-    if (next.high > high) {
-        high = next.high;
-        firstHigh = next.firstHigh;
-        lastHigh = next.lastHigh;
-    } else if (next.high == high) {
-        lastHigh = next.lastHigh;
-    }
-}
-
 BlockExtremes::Run BlockExtremes::scan(const float* values, int from, int to)
 {
 #if defined(__SSE2__) || defined(_M_X64)
@@ -187,18 +162,6 @@ void BlockExtremes::computeBlock(int channel, int block, const float* values)
               quint8(run.lastLow - base),
               quint8(run.firstHigh - base),
               quint8(run.lastHigh - base)};
-}
-
-BlockExtremes::Run BlockExtremes::blockRun(int channel, int block) const
-{
-    if (channel >= m_channels)
-        return {};
-    const Block& b = m_blocks[std::size_t(channel) * std::size_t(m_blockCount) + std::size_t(block)];
-    if (b.first == NoSample)
-        return {};
-    const int base = block * BlockSize;
-    return Run{base + b.first,    base + b.last,      base + b.firstLow, base + b.lastLow,
-               base + b.firstHigh, base + b.lastHigh, b.low,             b.high};
 }
 
 BlockExtremes::Run BlockExtremes::run(int channel, const float* values, int from, int to) const

@@ -36,7 +36,30 @@ public:
 
         [[nodiscard]] bool empty() const { return first < 0; }
         // Appends a run that follows this one in the order of the walk.
-        void append(const Run& next);
+        void append(const Run& next)
+        {
+            if (next.empty())
+                return;
+            if (empty()) {
+                *this = next;
+                return;
+            }
+            last = next.last;
+            if (next.low < low) {
+                low = next.low;
+                firstLow = next.firstLow;
+                lastLow = next.lastLow;
+            } else if (next.low == low) {
+                lastLow = next.lastLow;
+            }
+            if (next.high > high) {
+                high = next.high;
+                firstHigh = next.firstHigh;
+                lastHigh = next.lastHigh;
+            } else if (next.high == high) {
+                lastHigh = next.lastHigh;
+            }
+        }
     };
 
     [[nodiscard]] static int blockOf(int arrayIndex) { return arrayIndex / BlockSize; }
@@ -83,7 +106,17 @@ private:
     static_assert(BlockSize < NoSample);
 
     void computeBlock(int channel, int block, const float* values);
-    [[nodiscard]] Run blockRun(int channel, int block) const;
+    [[nodiscard]] Run blockRun(int channel, int block) const
+    {
+        if (channel >= m_channels)
+            return {};
+        const Block& b = m_blocks[std::size_t(channel) * std::size_t(m_blockCount) + std::size_t(block)];
+        if (b.first == NoSample)
+            return {};
+        const int base = block * BlockSize;
+        return Run{base + b.first,     base + b.last,     base + b.firstLow, base + b.lastLow,
+                   base + b.firstHigh, base + b.lastHigh, b.low,             b.high};
+    }
     [[nodiscard]] int blockEnd(int block) const { return std::min((block + 1) * BlockSize, m_capacity); }
 
     int m_capacity = 0;
