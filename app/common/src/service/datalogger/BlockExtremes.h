@@ -75,8 +75,9 @@ public:
     // block's samples are all stored.
     void complete(int block, const QList<QList<float>>& values);
     void invalidate(int block);
-    // Every block within array indexes 0 .. length - 1 from the values.
-    void rebuild(const QList<QList<float>>& values, int length);
+    // For a store of `capacity` array indexes that are all stored: every
+    // block of every channel from its filtered values.
+    void rebuild(const QList<QList<float>>& values, int capacity);
 
     // The run of values[from .. to - 1] of a channel, from valid blocks
     // where they cover whole blocks and scanned elsewhere.
@@ -86,7 +87,7 @@ public:
 
 private:
 #if defined(__SSE2__) || defined(_M_X64)
-    // scan for four samples or more.
+    // scan for four samples or more; scan passes it eight or more.
     [[nodiscard]] static Run scanWide(const float* values, int from, int to);
 #endif
 
