@@ -39,20 +39,13 @@ BlockExtremes::Run BlockExtremes::scan(const float* values, int from, int to)
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
-BlockExtremes::Run BlockExtremes::scanWide(const float* values, int from, int to)
+namespace {
+
+// The extremes of 4 to 64 samples in two passes without a branch that
+// depends on the data: the extremes, then the lanes where they are as bit
+// masks. Inlined where the count is known, so that the loops unroll.
+[[gnu::always_inline]] inline BlockExtremes::Run scanGroup(const float* values, int from, int to)
 {
-    // Up to 64 samples at a time, each in two passes without a branch that
-    // depends on the data: the extremes, then the lanes where they are as
-    // bit masks.
-    constexpr int Group = 64;
-    if (to - from > Group) {
-        Run run;
-        for (int at = from; at < to; at += Group) {
-            const int end = std::min(at + Group, to);
-            run.append(end - at >= 4 ? scanWide(values, at, end) : scan(values, at, end));
-        }
-        return run;
-    }
     // minps(v, low) is v < low ? v : low, lane by lane, so NaN drops out.
     __m128 vlow = _mm_set1_ps(std::numeric_limits<float>::infinity());
     __m128 vhigh = _mm_set1_ps(-std::numeric_limits<float>::infinity());
@@ -71,11 +64,11 @@ BlockExtremes::Run BlockExtremes::scanWide(const float* values, int from, int to
     vlow = _mm_min_ps(vlow, _mm_shuffle_ps(vlow, vlow, _MM_SHUFFLE(1, 0, 3, 2)));
     vhigh = _mm_max_ps(vhigh, _mm_shuffle_ps(vhigh, vhigh, _MM_SHUFFLE(2, 3, 0, 1)));
     vhigh = _mm_max_ps(vhigh, _mm_shuffle_ps(vhigh, vhigh, _MM_SHUFFLE(1, 0, 3, 2)));
-    Run run;
+    BlockExtremes::Run run;
     run.low = _mm_cvtss_f32(vlow);
     run.high = _mm_cvtss_f32(vhigh);
     if (run.low > run.high)
-        return Run{};
+        return BlockExtremes::Run{};
 
     // Bit j of a mask: sample from + j.
     quint64 valued = 0;
@@ -97,6 +90,21 @@ BlockExtremes::Run BlockExtremes::scanWide(const float* values, int from, int to
     run.lastLow = lastOf(lows);
     run.firstHigh = first(highs);
     run.lastHigh = lastOf(highs);
+    return run;
+}
+
+} // namespace
+
+BlockExtremes::Run BlockExtremes::scanWide(const float* values, int from, int to)
+{
+    constexpr int Group = 64;
+    if (to - from <= Group)
+        return scanGroup(values, from, to);
+    Run run;
+    for (int at = from; at < to; at += Group) {
+        const int end = std::min(at + Group, to);
+        run.append(end - at >= 4 ? scanGroup(values, at, end) : scan(values, at, end));
+    }
     return run;
 }
 #endif
@@ -133,22 +141,38 @@ void BlockExtremes::invalidate(int block)
 
 void BlockExtremes::rebuild(const QList<QList<float>>& values, int capacity)
 {
-    reset(capacity);
-    m_channels = int(values.size());
-    m_blocks.resize(std::size_t(m_channels) * std::size_t(m_blockCount));
+    startRebuild(capacity, int(values.size()));
     for (int c = 0; c < m_channels; ++c) {
         KV_CHECK(values.at(c).size() == m_capacity);
-        const float* channel = values.at(c).constData();
-        for (int b = 0; b < m_blockCount; ++b)
-            computeBlock(c, b, channel);
+        rebuildChannel(c, values.at(c).constData());
     }
+}
+
+void BlockExtremes::startRebuild(int capacity, int channels)
+{
+    reset(capacity);
+    m_channels = channels;
+    m_blocks.resize(std::size_t(m_channels) * std::size_t(m_blockCount));
     std::fill(m_valid.begin(), m_valid.end(), 1);
+}
+
+void BlockExtremes::rebuildChannel(int channel, const float* values)
+{
+    KV_CHECK(channel >= 0 && channel < m_channels);
+    for (int b = 0; b < m_blockCount; ++b)
+        computeBlock(channel, b, values);
 }
 
 void BlockExtremes::computeBlock(int channel, int block, const float* values)
 {
     const int base = block * BlockSize;
-    const Run run = scan(values, base, blockEnd(block));
+    const int end = blockEnd(block);
+#if defined(__SSE2__) || defined(_M_X64)
+    static_assert(BlockSize >= 8 && BlockSize <= 64);
+    const Run run = end - base == BlockSize ? scanGroup(values, base, base + BlockSize) : scan(values, base, end);
+#else
+    const Run run = scan(values, base, end);
+#endif
     Block& b = m_blocks[std::size_t(channel) * std::size_t(m_blockCount) + std::size_t(block)];
     if (run.empty()) {
         b = Block{};

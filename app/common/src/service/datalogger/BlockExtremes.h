@@ -78,6 +78,10 @@ public:
     // For a store of `capacity` array indexes that are all stored: every
     // block of every channel from its filtered values.
     void rebuild(const QList<QList<float>>& values, int capacity);
+    // The same channel by channel, while each channel's values are in the
+    // cache: every channel is rebuilt before the blocks are read.
+    void startRebuild(int capacity, int channels);
+    void rebuildChannel(int channel, const float* values);
 
     // The run of values[from .. to - 1] of a channel, from valid blocks
     // where they cover whole blocks and scanned elsewhere.

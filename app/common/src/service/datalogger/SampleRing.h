@@ -56,11 +56,12 @@ public:
         resizeForLoad(n, channels);
         assignLoaded(m_timestamps, times, n);
         m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
+        m_extremes.startRebuild(n, channels);
         for (int c = 0; c < channels; ++c) {
             assignLoaded(m_dataRaw[c], static_cast<const float*>(raw(c)), n);
             setLoadedRange(c, filter(c, m_timestamps.constData(), m_dataRaw.at(c).constData(), m_data[c].data()));
+            m_extremes.rebuildChannel(c, m_data.at(c).constData());
         }
-        m_extremes.rebuild(m_data, n);
         checkRing();
     }
     // For a loaded ring: refill(c, times, raw, filtered) writes the filtered
