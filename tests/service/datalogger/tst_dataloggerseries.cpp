@@ -7,6 +7,7 @@
 #include "service/datalogger/DataLogger.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -124,6 +126,65 @@ std::vector<Point> expectedWindow(qint64 first, qint64 samples, TimestampMs lo, 
     return out;
 }
 
+
+const KorvanId B(101);
+const KorvanId C(102);
+
+// Few levels, so that extremes tie, -0 beside 0, and NaN; B is missing from
+// some batches (it repeats its last value), C only comes in after 30 000.
+void logRandom(DataLogger& logger, std::mt19937& random, qint64 from, qint64 to)
+{
+    constexpr float levels[] = {-2.0f, -1.0f, -0.0f, 0.0f, 1.0f, 2.5f, std::numeric_limits<float>::quiet_NaN()};
+    std::uniform_int_distribution<int> level(0, int(std::size(levels)) - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (qint64 k = from; k < to; ++k) {
+        DataLogger::Batch batch{{A, QVariant(double(levels[level(random)]))}};
+        if (percent(random) < 70)
+            batch.append({B, QVariant(double(levels[level(random)]))});
+        if (k >= 30011)
+            batch.append({C, QVariant(double(levels[level(random)]))});
+        logger.logValues(qulonglong(k * 10), batch);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The reduction as a walk over every sample: per column the first, the
+// lowest, the highest and the last point, of equal extremes the first met.
+std::vector<Point> scannedReduction(const std::vector<Point>& all, TimestampMs start, TimestampMs end, int columns)
+{
+    const double width = double(end - start) / columns;
+    const auto columnOf = [&](TimestampMs t) {
+        if (t < start)
+            return -1;
+        if (t >= end)
+            return columns;
+        int b = 0;
+        while (b + 1 < columns && t >= start + TimestampMs(std::ceil(double(b + 1) * width)))
+            ++b;
+        return b;
+    };
+    std::vector<Point> out;
+    for (std::size_t i = 0; i < all.size();) {
+        const int column = columnOf(end + TimestampMs(all[i].x));
+        std::size_t j = i;
+        std::size_t low = i;
+        std::size_t high = i;
+        for (; j < all.size() && columnOf(end + TimestampMs(all[j].x)) == column; ++j) {
+            if (all[j].y < all[low].y)
+                low = j;
+            if (all[j].y > all[high].y)
+                high = j;
+        }
+        std::size_t kept[] = {i, std::min(low, high), std::max(low, high), j - 1};
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (k == 0 || kept[k] != kept[k - 1])
+                out.push_back(all[kept[k]]);
+        }
+        i = j;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestDataLoggerSeries : public QObject
@@ -135,6 +196,10 @@ class TestDataLoggerSeries : public QObject
     static constexpr qint64 kPartial = 1000;
     std::unique_ptr<DataLogger> m_wrapped;
     std::unique_ptr<DataLogger> m_partial;
+    // Random levels: see logRandom.
+    std::unique_ptr<DataLogger> m_random;
+    std::unique_ptr<DataLogger> m_refilled;
+    std::unique_ptr<DataLogger> m_loaded;
 
 private slots:
     void initTestCase()
@@ -142,6 +207,26 @@ private slots:
         m_wrapped = loggerWith(kWrapped);
         m_partial = loggerWith(kPartial);
         QCOMPARE(m_wrapped->sampleCount(), DataLogger::RingCapacity);
+
+        std::mt19937 random(40);
+        m_random = std::make_unique<DataLogger>(nullptr);
+        m_random->setClock([] { return qint64(0); });
+        logRandom(*m_random, random, 0, DataLogger::RingCapacity + 777);
+        m_refilled = std::make_unique<DataLogger>(nullptr);
+        m_refilled->setClock([] { return qint64(0); });
+        logRandom(*m_refilled, random, 0, 2000);
+        m_refilled->clear();
+        logRandom(*m_refilled, random, 0, 25013);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("random.dlf");
+        QVERIFY(m_random->saveToFile(path));
+        // Loaded over samples of its own, whose blocks must not stay.
+        m_loaded = std::make_unique<DataLogger>(nullptr);
+        m_loaded->setClock([] { return qint64(0); });
+        logRandom(*m_loaded, random, 0, 40000);
+        QVERIFY(m_loaded->loadFromFile(path));
+        QCOMPARE(m_loaded->sampleCount(), DataLogger::RingCapacity);
     }
 
     void sinkMatchesTheSamples_data()
@@ -284,6 +369,78 @@ private slots:
             QCOMPARE(std::max_element(inKept.cbegin(), inKept.cend(), byValue)->y,
                      std::max_element(inAll.cbegin(), inAll.cend(), byValue)->y);
             QVERIFY(inKept.size() <= 4);
+        }
+    }
+
+    // Reduced from the store's blocks, a window keeps exactly the points a
+    // walk over all its samples keeps: over a ring that wrapped inside a
+    // block, one cleared and filled again up to part of a block, and one
+    // loaded from a file, with columns of fewer and of more samples than a
+    // block holds.
+    void blockReductionMatchesScan_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<qint32>("channel");
+        QTest::addColumn<bool>("recent");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<int>("columns");
+        const auto rows = [](const QString& store, qint64 start, qint64 end, int columns) {
+            // The refilled store ends before C comes in.
+            for (const KorvanId id : store == "refilled" ? std::vector{A, B} : std::vector{A, B, C}) {
+                for (const bool recent : {false, true}) {
+                    QTest::addRow("%s, %lld..%lld, %d columns, %s of %u", qPrintable(store), start, end, columns,
+                                  recent ? "recent" : "window", id.raw())
+                        << store << qint32(id.raw()) << recent << start << end << columns;
+                }
+            }
+        };
+        // The ring holds 7 770 .. 607 760; array index 0 is at 600 000.
+        rows("wrapped", 7770, 607760, 1000);
+        rows("wrapped", 7770, 607760, 37);
+        rows("wrapped", 590003, 611111, 333);
+        rows("wrapped", 300000, 360000, 1000);
+        rows("refilled", 0, 250130, 700);
+        rows("refilled", 240000, 250130, 97);
+        rows("loaded", 7770, 607760, 1000);
+        rows("loaded", 400005, 600123, 211);
+    }
+    void blockReductionMatchesScan()
+    {
+        QFETCH(QString, store);
+        QFETCH(qint32, channel);
+        QFETCH(bool, recent);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(int, columns);
+        const DataLogger& logger = store == "wrapped" ? *m_random : store == "refilled" ? *m_refilled : *m_loaded;
+        const KorvanId id(static_cast<KorvanId::Raw>(channel));
+        const SeriesColumns reduction{start, end, columns};
+        constexpr TimestampMs margin = 1000;
+        QList<float> full;
+        RecordSink reduced;
+        qsizetype n = 0;
+        if (recent) {
+            logger.getRecentSeries(id, end, end - start + margin, full, true);
+            n = logger.writeRecentSeries(id, end, end - start + margin, reduction, reduced);
+        } else {
+            logger.getSeriesInWindow(id, start, end, margin, full, true);
+            n = logger.writeSeriesInWindow(id, start, end, margin, reduction, reduced);
+        }
+        const std::vector<Point> all = pairs(full);
+        QVERIFY(qsizetype(all.size()) > 4 * (columns + 2));
+        const std::vector<Point> kept = reduced.points(n);
+        const std::vector<Point> expected = scannedReduction(all, start, end, columns);
+        QCOMPARE(kept.size(), expected.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            // -0 and 0 compare equal; their bits tell which sample was kept.
+            QVERIFY2(kept[i] == expected[i] && std::signbit(kept[i].y) == std::signbit(expected[i].y),
+                     qPrintable(QString("point %1: (%2, %3), expected (%4, %5)")
+                                    .arg(i)
+                                    .arg(kept[i].x)
+                                    .arg(kept[i].y)
+                                    .arg(expected[i].x)
+                                    .arg(expected[i].y)));
         }
     }
 

@@ -580,63 +580,62 @@ qsizetype withPointWriter(float* out, const SeriesSink& sink, bool withTime, Tim
     return f(writer);
 }
 
-// Keeps of each column's samples the first, the lowest, the highest and the
-// last, in the order they come; the samples must come with their times in
-// order (either way). Columns are half-open: [boundary(b), boundary(b + 1)).
+// Keeps of each column's samples with a value the first, the lowest, the
+// highest and the last, each once and in the order of the walk (oldest
+// first, or newest first); of equal lowest or highest values the one the
+// walk meets first. Columns are half-open, [boundary(b), boundary(b + 1));
+// samples before start make one column, those at or after end another. The
+// times must be in order. A column's samples come from whole blocks of the
+// store where it covers them, so the cost follows the columns rather than
+// the samples.
 template <typename Writer>
 class ColumnReducer
 {
 public:
-    ColumnReducer(const SeriesColumns& columns, Writer& writer)
+    ColumnReducer(const SeriesColumns& columns, const SampleRing& ring, int channel, Writer& writer)
         : m_start(columns.start)
         , m_end(columns.end)
         , m_count(columns.count)
         , m_width(double(columns.end - columns.start) / columns.count)
+        , m_ring(ring)
+        , m_channel(channel)
+        , m_startIndex(ring.startIndex())
+        , m_length(ring.size())
+        , m_times(ring.times())
+        , m_values(ring.values(channel))
         , m_writer(writer)
     {}
 
-    void add(TimestampMs t, float v)
+    // Ring positions from..to - 1.
+    void oldestFirst(int from, int to)
     {
-        if (t < m_low || t >= m_high) {
-            flush();
-            open(t);
-            m_first = m_lowest = m_highest = m_last = {m_ordinal, t, v};
-        } else {
-            const Sample s{m_ordinal, t, v};
-            if (v < m_lowest.v)
-                m_lowest = s;
-            if (v > m_highest.v)
-                m_highest = s;
-            m_last = s;
+        KV_CHECK(from >= 0 && from <= to && to <= m_length);
+        int p = from;
+        int guess = 0;
+        for (int b = 0; b <= m_count; ++b) {
+            const int q = firstAtOrAfter(boundary(b), p, to, p + guess);
+            column(p, q, false);
+            guess = q - p;
+            p = q;
         }
-        ++m_ordinal;
+        column(p, to, false);
     }
 
-    void flush()
+    void newestFirst(int from, int to)
     {
-        if (!m_open)
-            return;
-        m_open = false;
-        Sample kept[4] = {m_first, m_lowest, m_highest, m_last};
-        if (kept[1].ordinal > kept[2].ordinal)
-            std::swap(kept[1], kept[2]);
-        qint64 previous = -1;
-        for (const Sample& s : kept) {
-            if (s.ordinal == previous)
-                continue;
-            previous = s.ordinal;
-            m_writer.put(s.t, s.v);
+        KV_CHECK(from >= 0 && from <= to && to <= m_length);
+        int q = to;
+        int guess = 0;
+        for (int b = m_count; b >= 0; --b) {
+            const int p = firstAtOrAfter(boundary(b), from, q, q - guess);
+            column(p, q, true);
+            guess = q - p;
+            q = p;
         }
+        column(from, q, true);
     }
 
 private:
-    struct Sample
-    {
-        qint64 ordinal;
-        TimestampMs t;
-        float v;
-    };
-
     [[nodiscard]] TimestampMs boundary(int b) const
     {
         if (b <= 0)
@@ -646,43 +645,101 @@ private:
         return m_start + TimestampMs(std::ceil(double(b) * m_width));
     }
 
-    void open(TimestampMs t)
+    // Positions stay within the ring: the walks start and end inside it.
+    [[nodiscard]] int arrayIndex(int k) const
     {
-        m_open = true;
-        constexpr TimestampMs lowest = std::numeric_limits<TimestampMs>::min();
-        constexpr TimestampMs highest = std::numeric_limits<TimestampMs>::max();
-        if (t < m_start) {
-            m_low = lowest;
-            m_high = m_start;
-            return;
+        const int i = m_startIndex + k;
+        return i >= m_length ? i - m_length : i;
+    }
+    [[nodiscard]] TimestampMs timeAt(int k) const { return m_times[arrayIndex(k)]; }
+
+    // The first position in from..to - 1 whose time is at least t, else to.
+    // Columns of a window hold similar numbers of samples, so the search
+    // starts at a guess and widens its steps from there.
+    [[nodiscard]] int firstAtOrAfter(TimestampMs t, int from, int to, int guess) const
+    {
+        guess = std::clamp(guess, from, to);
+        if (guess < to && timeAt(guess) < t) {
+            int below = guess;
+            int step = 1;
+            int at = guess + 1;
+            while (at < to && timeAt(at) < t) {
+                below = at;
+                step *= 2;
+                at = below + step;
+            }
+            return firstAtOrAfterBetween(t, below, std::min(at, to));
         }
-        if (t >= m_end) {
-            m_low = m_end;
-            m_high = highest;
-            return;
+        int atOrAfter = guess;
+        int step = 1;
+        int at = guess - 1;
+        while (at >= from && timeAt(at) >= t) {
+            atOrAfter = at;
+            step *= 2;
+            at = atOrAfter - step;
         }
-        int b = std::clamp(int(double(t - m_start) / m_width), 0, m_count - 1);
-        while (b > 0 && t < boundary(b))
-            --b;
-        while (b + 1 < m_count && t >= boundary(b + 1))
-            ++b;
-        m_low = boundary(b);
-        m_high = boundary(b + 1);
+        return firstAtOrAfterBetween(t, std::max(at, from - 1), atOrAfter);
+    }
+
+    // below < result <= atOrAfter, where the time at below (if inside) is
+    // before t and the one at atOrAfter (if inside) is not.
+    [[nodiscard]] int firstAtOrAfterBetween(TimestampMs t, int below, int atOrAfter) const
+    {
+        while (atOrAfter - below > 1) {
+            const int mid = below + (atOrAfter - below) / 2;
+            if (timeAt(mid) < t)
+                below = mid;
+            else
+                atOrAfter = mid;
+        }
+        return atOrAfter;
+    }
+
+    // The kept samples of the column at positions p..q - 1.
+    void column(int p, int q, bool newestFirst)
+    {
+        if (p >= q)
+            return;
+        const BlockExtremes& extremes = m_ring.extremes();
+        const int a = arrayIndex(p);
+        const int n = q - p;
+        const int firstPart = std::min(n, m_length - a);
+        BlockExtremes::Run run = extremes.run(m_channel, m_values, a, a + firstPart);
+        if (n > firstPart)
+            run.append(extremes.run(m_channel, m_values, 0, n - firstPart));
+        if (run.empty())
+            return;
+        // Array indexes from a on come before those below a.
+        const auto order = [&](int i) { return i >= a ? i - a : i + m_length - a; };
+        int kept[4] = {run.first, run.firstLow, run.firstHigh, run.last};
+        if (newestFirst) {
+            kept[0] = run.last;
+            kept[1] = run.lastLow;
+            kept[2] = run.lastHigh;
+            kept[3] = run.first;
+        }
+        if ((order(kept[1]) > order(kept[2])) != newestFirst)
+            std::swap(kept[1], kept[2]);
+        int previous = -1;
+        for (const int i : kept) {
+            if (i == previous)
+                continue;
+            previous = i;
+            m_writer.put(m_times[i], m_values[i]);
+        }
     }
 
     TimestampMs m_start;
     TimestampMs m_end;
     int m_count;
     double m_width;
+    const SampleRing& m_ring;
+    int m_channel;
+    int m_startIndex;
+    int m_length;
+    const TimestampMs* m_times;
+    const float* m_values;
     Writer& m_writer;
-    bool m_open = false;
-    TimestampMs m_low = 0;
-    TimestampMs m_high = 0;
-    qint64 m_ordinal = 0;
-    Sample m_first{};
-    Sample m_lowest{};
-    Sample m_highest{};
-    Sample m_last{};
 };
 
 // Points a reduction keeps at most: four per column and per side outside.
@@ -694,21 +751,6 @@ private:
 [[nodiscard]] bool reduces(const SeriesColumns& columns, const SampleRing& ring, qsizetype points)
 {
     return columns.count > 0 && columns.end > columns.start && ring.timesAscending() && points > reducedBound(columns);
-}
-
-// Calls f with the array index of the newest n samples, newest first.
-template <typename F>
-void forNewest(const SampleRing& ring, int n, F&& f)
-{
-    if (n <= 0)
-        return;
-    const int length = ring.size();
-    const int newest = ring.arrayIndex(length - 1);
-    const int firstPart = std::min(n, newest + 1);
-    for (int i = newest; i > newest - firstPart; --i)
-        f(i);
-    for (int i = length - 1; i > length - 1 - (n - firstPart); --i)
-        f(i);
 }
 
 // The sink of the QList forms: the list sized to the points' floats.
@@ -758,12 +800,7 @@ qsizetype DataLogger::windowSeriesLocked(KorvanId id, TimestampMs start, Timesta
     return withPointWriter(out, sink, withTime, end, conv, [&](auto& writer) -> qsizetype {
         if (reduce) {
             // Only sorted times are reduced, so every position is inside.
-            ColumnReducer reducer(columns, writer);
-            m_ring.forEachArrayIndex(k0, k1, [&](int i) {
-                if (!std::isnan(values[i]))
-                    reducer.add(times[i], values[i]);
-            });
-            reducer.flush();
+            ColumnReducer(columns, m_ring, c, writer).oldestFirst(k0, k1);
         } else if (m_ring.timesAscending()) {
             // Every position lies inside the window: two runs of the arrays.
             if (k1 > k0) {
@@ -818,12 +855,7 @@ qsizetype DataLogger::recentSeriesLocked(KorvanId id, TimestampMs end, Timestamp
     float* const out = sink.reserve(reduce ? reducedBound(columns) : n);
     return withPointWriter(out, sink, withTime, end, conv, [&](auto& writer) -> qsizetype {
         if (reduce) {
-            ColumnReducer reducer(columns, writer);
-            forNewest(m_ring, n, [&](int i) {
-                if (!std::isnan(values[i]))
-                    reducer.add(times[i], values[i]);
-            });
-            reducer.flush();
+            ColumnReducer(columns, m_ring, c, writer).newestFirst(m_ring.size() - n, m_ring.size());
         } else if (n > 0) {
             // Newest first: down from the newest, then down from the end.
             const int newest = m_ring.arrayIndex(m_ring.size() - 1);

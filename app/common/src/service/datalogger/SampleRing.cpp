@@ -48,7 +48,9 @@ namespace {
 } // namespace
 
 SampleRing::SampleRing(int capacity) : m_timestamps(capacity, 0)
-{}
+{
+    m_extremes.reset(capacity);
+}
 
 int SampleRing::addChannel()
 {
@@ -72,12 +74,14 @@ void SampleRing::clear()
     std::fill(m_valueRanges.begin(), m_valueRanges.end(), std::nullopt);
     m_rangeRecomputeIndex = 0;
     m_timesAscending = true;
+    m_extremes.reset(capacity());
 }
 
 void SampleRing::setCapacity(int capacity)
 {
     KV_CHECK(m_length == 0 && m_filtered.empty());
     m_timestamps.resize(capacity);
+    m_extremes.reset(capacity);
 }
 
 void SampleRing::resizeForLoad(int n, int channels)
@@ -251,6 +255,8 @@ void SampleRing::advance()
         m_length = 1;
         return;
     }
+    if (BlockExtremes::endsBlock(m_writeIndex, capacity))
+        completeBlock(BlockExtremes::blockOf(m_writeIndex));
     ++m_writeIndex;
     if (m_length < capacity) {
         ++m_length;
@@ -261,6 +267,16 @@ void SampleRing::advance()
         m_writeIndex = 0;
     if (++m_startIndex == capacity)
         m_startIndex = 0;
+}
+
+void SampleRing::completeBlock(int block)
+{
+    // The block's rows reached the arrays when its last sample was finished.
+    KV_CHECK(m_stagedRows == 0);
+    m_extremes.complete(block, m_filtered.data(), storedChannelCount());
+    // The next sample begins a block, over older samples once the ring is full.
+    const int next = m_writeIndex + 1 == capacity() ? 0 : m_writeIndex + 1;
+    m_extremes.invalidate(BlockExtremes::blockOf(next));
 }
 
 void SampleRing::checkRing() const

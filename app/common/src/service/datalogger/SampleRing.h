@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/InternalCheck.h"
+#include "service/datalogger/BlockExtremes.h"
 #include "service/datalogger/MemoryBlock.h"
 #include "service/datalogger/TimestampMs.h"
 #include "service/datalogger/ValueRange.h"
@@ -64,10 +65,12 @@ public:
         resizeForLoad(n, channels);
         assignLoaded(m_timestamps, times, n);
         m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
+        m_extremes.startRebuild(n, channels);
         for (int c = 0; c < channels; ++c) {
             const float* from = raw(c);
             std::copy(from, from + n, m_raw[size_t(c)]);
             setLoadedRange(c, filter(c, m_timestamps.constData(), m_raw[size_t(c)], m_filtered[size_t(c)]));
+            m_extremes.rebuildChannel(c, m_filtered[size_t(c)]);
         }
         checkRing();
     }
@@ -81,6 +84,7 @@ public:
             checkChannel(c);
             refill(c, m_timestamps.constData(), m_raw[size_t(c)], m_filtered[size_t(c)]);
         }
+        m_extremes.rebuild(m_filtered.data(), storedChannelCount(), m_length);
     }
 
     // Stores a sample at time t, overwriting the oldest when full. The
@@ -134,6 +138,8 @@ public:
     // Filtered value of a channel at ring position k.
     [[nodiscard]] float valueAt(int channel, int k) const { return values(channel)[arrayIndex(k)]; }
 
+    // Per-block extremes of the filtered values, by array index.
+    [[nodiscard]] const BlockExtremes& extremes() const { return m_extremes; }
     // Arrays by array index, capacity() long, for walks; see forEachArrayIndex.
     [[nodiscard]] const TimestampMs* times() const { return m_timestamps.constData(); }
     [[nodiscard]] const float* values(int channel) const
@@ -241,6 +247,9 @@ private:
     }
     void appendChannelArrays();
     void advance();
+    // Called before the ring advances past the last array index of `block`,
+    // whose samples then all have their values.
+    void completeBlock(int block);
     void updateRange(int channel, double min, double max)
     {
         KV_CHECK(channel >= 0 && channel < m_valueRanges.size());
@@ -285,4 +294,5 @@ private:
     bool m_sampleOpen = false;
     quint32 m_sampleNumber = 0;
     QList<quint32> m_givenIn;
+    BlockExtremes m_extremes;
 };

@@ -1,0 +1,200 @@
+#include "service/datalogger/BlockExtremes.h"
+
+#include "core/InternalCheck.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+BlockExtremes::Run BlockExtremes::scan(const float* values, int from, int to)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    if (to - from >= 8)
+        return scanWide(values, from, to);
+#endif
+    // Selects rather than branches: whether a sample is the lowest so far
+    // is as good as random.
+    Run run;
+    for (int i = from; i < to; ++i) {
+        const float v = values[i];
+        const bool has = !std::isnan(v);
+        const bool fresh = has && run.first < 0;
+        run.first = fresh ? i : run.first;
+        run.last = has ? i : run.last;
+        const bool lower = fresh || v < run.low;
+        run.low = lower ? v : run.low;
+        run.firstLow = lower ? i : run.firstLow;
+        run.lastLow = v == run.low ? i : run.lastLow;
+        const bool higher = fresh || v > run.high;
+        run.high = higher ? v : run.high;
+        run.firstHigh = higher ? i : run.firstHigh;
+        run.lastHigh = v == run.high ? i : run.lastHigh;
+    }
+    return run;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+namespace {
+
+// The extremes of 4 to 64 samples in two passes without a branch that
+// depends on the data: the extremes, then the lanes where they are as bit
+// masks. Inlined where the count is known, so that the loops unroll.
+[[gnu::always_inline]] inline BlockExtremes::Run scanGroup(const float* values, int from, int to)
+{
+    // minps(v, low) is v < low ? v : low, lane by lane, so NaN drops out.
+    __m128 vlow = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 vhigh = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    // The last four overlap the ones before unless the count is a multiple
+    // of four; a lane seen twice changes no extreme.
+    const int tail = to - 4;
+    for (int i = from; i < tail; i += 4) {
+        const __m128 v = _mm_loadu_ps(values + i);
+        vlow = _mm_min_ps(v, vlow);
+        vhigh = _mm_max_ps(v, vhigh);
+    }
+    const __m128 last = _mm_loadu_ps(values + tail);
+    vlow = _mm_min_ps(last, vlow);
+    vhigh = _mm_max_ps(last, vhigh);
+    vlow = _mm_min_ps(vlow, _mm_shuffle_ps(vlow, vlow, _MM_SHUFFLE(2, 3, 0, 1)));
+    vlow = _mm_min_ps(vlow, _mm_shuffle_ps(vlow, vlow, _MM_SHUFFLE(1, 0, 3, 2)));
+    vhigh = _mm_max_ps(vhigh, _mm_shuffle_ps(vhigh, vhigh, _MM_SHUFFLE(2, 3, 0, 1)));
+    vhigh = _mm_max_ps(vhigh, _mm_shuffle_ps(vhigh, vhigh, _MM_SHUFFLE(1, 0, 3, 2)));
+    BlockExtremes::Run run;
+    run.low = _mm_cvtss_f32(vlow);
+    run.high = _mm_cvtss_f32(vhigh);
+    if (run.low > run.high)
+        return BlockExtremes::Run{};
+
+    // Bit j of a mask: sample from + j.
+    quint64 valued = 0;
+    quint64 lows = 0;
+    quint64 highs = 0;
+    const auto note = [&](__m128 v, int offset) {
+        valued |= quint64(unsigned(_mm_movemask_ps(_mm_cmpord_ps(v, v)))) << offset;
+        lows |= quint64(unsigned(_mm_movemask_ps(_mm_cmpeq_ps(v, vlow)))) << offset;
+        highs |= quint64(unsigned(_mm_movemask_ps(_mm_cmpeq_ps(v, vhigh)))) << offset;
+    };
+    for (int i = from; i < tail; i += 4)
+        note(_mm_loadu_ps(values + i), i - from);
+    note(last, tail - from);
+    const auto first = [&](quint64 mask) { return from + std::countr_zero(mask); };
+    const auto lastOf = [&](quint64 mask) { return from + std::bit_width(mask) - 1; };
+    run.first = first(valued);
+    run.last = lastOf(valued);
+    run.firstLow = first(lows);
+    run.lastLow = lastOf(lows);
+    run.firstHigh = first(highs);
+    run.lastHigh = lastOf(highs);
+    return run;
+}
+
+} // namespace
+
+BlockExtremes::Run BlockExtremes::scanWide(const float* values, int from, int to)
+{
+    constexpr int Group = 64;
+    if (to - from <= Group)
+        return scanGroup(values, from, to);
+    Run run;
+    for (int at = from; at < to; at += Group) {
+        const int end = std::min(at + Group, to);
+        run.append(end - at >= 4 ? scanGroup(values, at, end) : scan(values, at, end));
+    }
+    return run;
+}
+#endif
+
+void BlockExtremes::reset(int capacity)
+{
+    KV_CHECK(capacity >= 0);
+    m_capacity = capacity;
+    m_blockCount = (capacity + BlockSize - 1) / BlockSize;
+    m_channels = 0;
+    m_blocks.clear();
+    m_valid.assign(std::size_t(m_blockCount), 0);
+}
+
+void BlockExtremes::complete(int block, const float* const* values, int channels)
+{
+    KV_CHECK(block >= 0 && block < m_blockCount && channels >= m_channels);
+    if (channels > m_channels) {
+        m_channels = channels;
+        m_blocks.resize(std::size_t(m_channels) * std::size_t(m_blockCount));
+    }
+    for (int c = 0; c < m_channels; ++c)
+        computeBlock(c, block, values[c]);
+    m_valid[std::size_t(block)] = 1;
+}
+
+void BlockExtremes::invalidate(int block)
+{
+    KV_CHECK(block >= 0 && block < m_blockCount);
+    m_valid[std::size_t(block)] = 0;
+}
+
+void BlockExtremes::rebuild(const float* const* values, int channels, int capacity)
+{
+    startRebuild(capacity, channels);
+    for (int c = 0; c < m_channels; ++c)
+        rebuildChannel(c, values[c]);
+}
+
+void BlockExtremes::startRebuild(int capacity, int channels)
+{
+    reset(capacity);
+    m_channels = channels;
+    m_blocks.resize(std::size_t(m_channels) * std::size_t(m_blockCount));
+    std::fill(m_valid.begin(), m_valid.end(), 1);
+}
+
+void BlockExtremes::rebuildChannel(int channel, const float* values)
+{
+    KV_CHECK(channel >= 0 && channel < m_channels);
+    for (int b = 0; b < m_blockCount; ++b)
+        computeBlock(channel, b, values);
+}
+
+void BlockExtremes::computeBlock(int channel, int block, const float* values)
+{
+    const int base = block * BlockSize;
+    const int end = blockEnd(block);
+#if defined(__SSE2__) || defined(_M_X64)
+    static_assert(BlockSize >= 8 && BlockSize <= 64);
+    const Run run = end - base == BlockSize ? scanGroup(values, base, base + BlockSize) : scan(values, base, end);
+#else
+    const Run run = scan(values, base, end);
+#endif
+    Block& b = m_blocks[std::size_t(channel) * std::size_t(m_blockCount) + std::size_t(block)];
+    if (run.empty()) {
+        b = Block{};
+        return;
+    }
+    b = Block{run.low,
+              run.high,
+              quint8(run.first - base),
+              quint8(run.last - base),
+              quint8(run.firstLow - base),
+              quint8(run.lastLow - base),
+              quint8(run.firstHigh - base),
+              quint8(run.lastHigh - base)};
+}
+
+BlockExtremes::Run BlockExtremes::run(int channel, const float* values, int from, int to) const
+{
+    KV_CHECK(channel >= 0 && from >= 0 && from <= to && to <= m_capacity);
+    // Blocks b0 .. b1 - 1 lie wholly inside.
+    const int b0 = (from + BlockSize - 1) / BlockSize;
+    const int b1 = to / BlockSize;
+    if (b0 >= b1)
+        return scan(values, from, to);
+    Run run = scan(values, from, b0 * BlockSize);
+    for (int b = b0; b < b1; ++b)
+        run.append(m_valid[std::size_t(b)] ? blockRun(channel, b) : scan(values, b * BlockSize, (b + 1) * BlockSize));
+    run.append(scan(values, b1 * BlockSize, to));
+    return run;
+}

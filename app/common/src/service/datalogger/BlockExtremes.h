@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <vector>
+
+// \brief Lowest and highest filtered value of every channel in every aligned
+// block of BlockSize array indexes of a sample store, with where they lie, so
+// that a reduction over many samples reads whole blocks instead of their
+// samples. NaN marks a missing sample and counts for nothing.
+//
+// The store computes a block once all its samples are written and marks it
+// stale when it starts writing over it; runs that are not covered by valid
+// blocks are scanned.
+class BlockExtremes
+{
+public:
+    static constexpr int BlockSize = 32;
+
+    // What a run of samples holds, by array index: the first and the last
+    // sample with a value, and the first and the last sample equal to the
+    // lowest and to the highest of them (NaN fails every comparison, and -0
+    // equals 0, as in a walk that compares with < and ==).
+    struct Run
+    {
+        int first = -1;
+        int last = -1;
+        int firstLow = -1;
+        int lastLow = -1;
+        int firstHigh = -1;
+        int lastHigh = -1;
+        float low = 0.0f;
+        float high = 0.0f;
+
+        [[nodiscard]] bool empty() const { return first < 0; }
+        // Appends a run that follows this one in the order of the walk.
+        void append(const Run& next)
+        {
+            if (next.empty())
+                return;
+            if (empty()) {
+                *this = next;
+                return;
+            }
+            last = next.last;
+            if (next.low < low) {
+                low = next.low;
+                firstLow = next.firstLow;
+                lastLow = next.lastLow;
+            } else if (next.low == low) {
+                lastLow = next.lastLow;
+            }
+            if (next.high > high) {
+                high = next.high;
+                firstHigh = next.firstHigh;
+                lastHigh = next.lastHigh;
+            } else if (next.high == high) {
+                lastHigh = next.lastHigh;
+            }
+        }
+    };
+
+    [[nodiscard]] static int blockOf(int arrayIndex) { return arrayIndex / BlockSize; }
+    // Whether an array index is the last of its block in a store of `capacity`.
+    [[nodiscard]] static bool endsBlock(int arrayIndex, int capacity)
+    {
+        return (arrayIndex + 1) % BlockSize == 0 || arrayIndex + 1 == capacity;
+    }
+
+    // No valid block, no channel, for a store of `capacity` array indexes.
+    void reset(int capacity);
+    // Computes block `block` of every channel from its filtered values
+    // (values[c], capacity long, for `channels` channels); the block's
+    // samples are all stored.
+    void complete(int block, const float* const* values, int channels);
+    void invalidate(int block);
+    // For a store of `capacity` array indexes that are all stored: every
+    // block of every channel from its filtered values.
+    void rebuild(const float* const* values, int channels, int capacity);
+    // The same channel by channel, while each channel's values are in the
+    // cache: every channel is rebuilt before the blocks are read.
+    void startRebuild(int capacity, int channels);
+    void rebuildChannel(int channel, const float* values);
+
+    // The run of values[from .. to - 1] of a channel, from valid blocks
+    // where they cover whole blocks and scanned elsewhere.
+    [[nodiscard]] Run run(int channel, const float* values, int from, int to) const;
+    // The same, scanning every sample.
+    [[nodiscard]] static Run scan(const float* values, int from, int to);
+
+private:
+#if defined(__SSE2__) || defined(_M_X64)
+    // scan for four samples or more; scan passes it eight or more.
+    [[nodiscard]] static Run scanWide(const float* values, int from, int to);
+#endif
+
+    static constexpr quint8 NoSample = 0xFF;
+    // One block of one channel: offsets within the block.
+    struct Block
+    {
+        float low = 0.0f;
+        float high = 0.0f;
+        quint8 first = NoSample;
+        quint8 last = NoSample;
+        quint8 firstLow = NoSample;
+        quint8 lastLow = NoSample;
+        quint8 firstHigh = NoSample;
+        quint8 lastHigh = NoSample;
+    };
+    static_assert(BlockSize < NoSample);
+
+    void computeBlock(int channel, int block, const float* values);
+    [[nodiscard]] Run blockRun(int channel, int block) const
+    {
+        if (channel >= m_channels)
+            return {};
+        const Block& b = m_blocks[std::size_t(channel) * std::size_t(m_blockCount) + std::size_t(block)];
+        if (b.first == NoSample)
+            return {};
+        const int base = block * BlockSize;
+        return Run{base + b.first,     base + b.last,     base + b.firstLow, base + b.lastLow,
+                   base + b.firstHigh, base + b.lastHigh, b.low,             b.high};
+    }
+    [[nodiscard]] int blockEnd(int block) const { return std::min((block + 1) * BlockSize, m_capacity); }
+
+    int m_capacity = 0;
+    int m_blockCount = 0;
+    int m_channels = 0;
+    // Channel by channel, m_blockCount each. A channel without blocks yet
+    // came after every valid block was computed, so it has no value there.
+    std::vector<Block> m_blocks;
+    std::vector<quint8> m_valid;
+};
