@@ -1,12 +1,13 @@
 // Time plot frames: pulling the series of 8 channels from the presenter into
 // the plot's vertex groups and uploading what changed into a vertex buffer
 // (QRhi's null backend, which copies like a host-visible buffer), against
-// memcpy of the vertex bytes of the whole strip. Paused over a full ring:
+// memcpy of the bytes of every vertex drawn. Paused over a full ring:
 // an unchanged frame, and one whose window moves every frame (reduced to
 // the plot's 1000 pixel columns). Panned over 6 000 and 60 000 samples,
 // against memcpy of the bytes such a frame uploads. Live over 10 s and 60 s
-// windows that follow one new sample per channel every frame, against
-// memcpy of the new samples' vertex bytes.
+// windows that follow one new sample per channel every frame (logged
+// outside the frame's time), against memcpy of the new samples' vertex
+// bytes.
 
 #include "AllocationCounter.h"
 #include "BenchApplication.h"
@@ -102,7 +103,9 @@ struct PlotData
             for (int c = 0; c < kChannels; ++c)
                 batch.append({KorvanId(KorvanId::Raw(1000 + c)), QVariant(std::sin(0.001 * nextK + c) * 100.0)});
             logger.logValues(qulonglong(nextK++ * kStepMs), batch);
-            QCoreApplication::sendPostedEvents(&logger);
+            // For every receiver: only that empties the queue, which one
+            // receiver's events leave growing.
+            QCoreApplication::sendPostedEvents();
             presenter.unpinWindow();
         }
     }
@@ -116,7 +119,7 @@ struct PlotData
 };
 
 // A dynamic vertex buffer of the null backend, grown and filled like the
-// plot's: only the changed pieces, all of them after a new buffer.
+// plot's: only what changed, everything after a new buffer.
 class NullUpload
 {
 public:
@@ -131,7 +134,7 @@ public:
 
     void upload(TimePlotFrame& frame)
     {
-        const qint64 bytes = qint64(frame.vertexCount()) * qint64(sizeof(timeplot::Vertex));
+        const qint64 bytes = qint64(frame.bufferVertexCount()) * qint64(sizeof(timeplot::Vertex));
         if (bytes > m_buffer->size()) {
             m_buffer->destroy();
             m_buffer->setSize(int(timeplot::grownBufferSize(m_buffer->size(), bytes)));
@@ -141,13 +144,10 @@ public:
         QRhiCommandBuffer* cb = nullptr;
         m_rhi->beginOffscreenFrame(&cb);
         QRhiResourceUpdateBatch* batch = m_rhi->nextResourceUpdateBatch();
-        for (const TimePlotFrame::Piece& piece : frame.pieces()) {
-            if (!m_stale && !piece.changed)
-                continue;
-            batch->updateDynamicBuffer(m_buffer.get(), quint32(piece.offset * qsizetype(sizeof(timeplot::Vertex))),
-                                       quint32(piece.vertices.size() * sizeof(timeplot::Vertex)),
-                                       piece.vertices.data());
-        }
+        for (const TimePlotFrame::Upload& upload : frame.uploads(m_stale))
+            batch->updateDynamicBuffer(m_buffer.get(), quint32(upload.offset * qsizetype(sizeof(timeplot::Vertex))),
+                                       quint32(upload.vertices.size() * sizeof(timeplot::Vertex)),
+                                       upload.vertices.data());
         frame.markUploaded();
         m_stale = false;
         cb->resourceUpdate(batch);
@@ -181,8 +181,16 @@ void BM_TimePlotFrame(benchmark::State& state)
     std::size_t vertices = 0;
     const std::uint64_t allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
-        if (Moving)
+        if constexpr (Paused) {
+            if (Moving)
+                data.moveWindow();
+        } else {
+            // The frame's time leaves out logging the new samples, which the
+            // logger's own benchmarks measure.
+            state.PauseTiming();
             data.moveWindow();
+            state.ResumeTiming();
+        }
         frame.synchronize(inputs, &data.presenter);
         gpu.upload(frame);
         vertices = std::size_t(frame.vertexCount());
@@ -208,10 +216,8 @@ void BM_TimePlotPannedUploadBaseline(benchmark::State& state)
     data.moveWindow();
     frame.synchronize(inputs, &data.presenter);
     std::vector<timeplot::Vertex> source;
-    for (const TimePlotFrame::Piece& piece : frame.pieces()) {
-        if (piece.changed)
-            source.insert(source.end(), piece.vertices.begin(), piece.vertices.end());
-    }
+    for (const TimePlotFrame::Upload& upload : frame.uploads(false))
+        source.insert(source.end(), upload.vertices.begin(), upload.vertices.end());
     std::vector<timeplot::Vertex> target(source.size());
     const std::size_t bytes = source.size() * sizeof(timeplot::Vertex);
     for (auto _ : state) {
@@ -238,7 +244,7 @@ void BM_TimePlotLiveNewBytes(benchmark::State& state)
     state.SetBytesProcessed(qint64(state.iterations()) * qint64(bytes));
 }
 
-// memcpy of the vertex bytes of the whole strip: every sample of the window
+// memcpy of the bytes of every vertex drawn: every sample of the window
 // as one vertex, as a frame that reduces nothing would upload.
 template <bool Paused>
 void BM_TimePlotFrameMemcpyBaseline(benchmark::State& state)
@@ -247,7 +253,7 @@ void BM_TimePlotFrameMemcpyBaseline(benchmark::State& state)
     data.fullWindow();
     TimePlotFrame frame;
     frame.synchronize(PlotData::inputs(0), &data.presenter);
-    const std::vector<timeplot::Vertex> source = frame.strip();
+    const std::vector<timeplot::Vertex> source = frame.drawnVertices();
     std::vector<timeplot::Vertex> target(source.size());
     const std::size_t bytes = source.size() * sizeof(timeplot::Vertex);
     for (auto _ : state) {

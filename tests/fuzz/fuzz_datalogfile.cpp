@@ -77,13 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)p.getValueRange(PlotDataSource::INDEX_REALTIME_FIXED_WINDOW, id);
             (void)p.getCursorValue(PlotDataSource::INDEX_REALTIME_FIXED_WINDOW, id);
         }
-        // After the grid, each trace holds at most every sample, or four
-        // points per column and side, with its two joins.
+        // After the grid, each line strip holds at most every sample, or
+        // four points per column and side, and one more where a trace wraps
+        // in its ring.
         frame.synchronize(plot, &p);
-        const qsizetype perTrace = std::max<qsizetype>(logger.sampleCount(), 4 * (37 + 2)) + 2;
-        const auto pieces = frame.pieces();
-        for (std::size_t i = 1; i < pieces.size(); ++i)
-            fuzz::require(qsizetype(pieces[i].vertices.size()) <= perTrace);
+        const qsizetype perTrace = std::max<qsizetype>(logger.sampleCount(), 4 * (37 + 2)) + 1;
+        const auto draws = frame.draws();
+        for (std::size_t i = 0; i < draws.size(); ++i) {
+            fuzz::require(draws[i].first + draws[i].count <= frame.bufferVertexCount());
+            fuzz::require(i == 0 || draws[i].count <= perTrace);
+        }
         if (content.ids.size() >= 2) {
             p.getXYSeries(PlotDataSource::INDEX_REALTIME_FIXED_WINDOW, content.ids.at(0), content.ids.at(1), out);
             fuzz::require(out.x.size() == out.y.size());

@@ -33,6 +33,15 @@ bool colorNear(const QImage& image, int x, int y, const QColor& color, int radiu
     return false;
 }
 
+int count(const QImage& image, const QColor& color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == color ? 1 : 0;
+    return n;
+}
+
 // Row of a value in 0 .. 100 on a plot of kHeight.
 int rowOf(double value, double low = 0, double high = 100)
 {
@@ -311,6 +320,75 @@ private slots:
         }
         // Each of the 16 spikes shows in a column or two.
         QVERIFY2(spikes >= 16, qPrintable(QString::number(spikes)));
+    }
+
+    // A window that follows new data, fed frame by frame (its traces going
+    // round their vertex rings, its length changing on the way), draws the
+    // pixels that a fresh plot of the same data draws.
+    void liveFramesDrawAsAFreshPlot_data()
+    {
+        QTest::addColumn<qint64>("stepMs");
+        QTest::addColumn<int>("samplesPerFrame");
+        QTest::newRow("every sample") << qint64(50) << 1;
+        QTest::newRow("reduced to the columns") << qint64(1) << 40;
+    }
+    void liveFramesDrawAsAFreshPlot()
+    {
+        QFETCH(qint64, stepMs);
+        QFETCH(int, samplesPerFrame);
+        PlotFixture data;
+        data.presenter.set_defaultRealTimeWindowMs(2000);
+        const PlotFixture::Value a = [](qint64 t) {
+            return 50.0 + 30.0 * std::sin(double(t) / 150.0) + double((t * 7919) % 11);
+        };
+        const PlotFixture::Value b = [](qint64 t) { return double(t % 1300) / 13.0; };
+        qint64 t = 100000;
+        data.log(t - 3000, t, stepMs, {{kA, a}, {kB, b}});
+        const auto setUp = [&](GpuTimePlot* plot) {
+            plot->setSize({kWidth, kHeight});
+            plot->set_backgroundColor(kBackground);
+            plot->set_gridlineColor(kGrid);
+            plot->set_valueMin(0);
+            plot->set_valueMax(100);
+            plot->set_autoscaleIndex(-1);
+            plot->set_plottedIds({kA, kB});
+            plot->set_plottedColors({Qt::red, Qt::green});
+            plot->set_presenter(&data.presenter);
+        };
+        setUp(m_plot);
+        QTRY_VERIFY(colorNear(grab(), kWidth / 2, rowOf(b(t - 1000)), Qt::green, 3));
+
+        const auto compareWithFresh = [&](int frame) {
+            const QImage live = grab();
+            // On top of the live plot, first on a background of its own to
+            // show that it draws.
+            auto fresh = std::make_unique<GpuTimePlot>(m_view->contentItem());
+            setUp(fresh.get());
+            const QColor marker(64, 0, 0);
+            fresh->set_backgroundColor(marker);
+            QTRY_VERIFY(count(grab(), marker) > kWidth * kHeight / 2);
+            fresh->set_backgroundColor(kBackground);
+            fresh->update();
+            QTRY_COMPARE(count(grab(), marker), 0);
+            const QImage drawn = grab();
+            int differing = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    differing += drawn.pixelColor(x, y) != live.pixelColor(x, y) ? 1 : 0;
+            QVERIFY2(differing == 0, qPrintable(QString("frame %1: %2 pixels differ").arg(frame).arg(differing)));
+        };
+        for (int k = 0; k < 200; ++k) {
+            data.log(t + stepMs, t + samplesPerFrame * stepMs, stepMs, {{kA, a}, {kB, b}});
+            t += samplesPerFrame * stepMs;
+            if (k == 100)
+                data.presenter.set_defaultRealTimeWindowMs(3000);
+            (void)grab();
+            if (k == 99 || k == 101 || k == 199) {
+                compareWithFresh(k);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
     }
 
     void disableRenderingChangesNothing()

@@ -280,9 +280,9 @@ void DataLoggerPresenter::getTimeSeries(DataIndex index, KorvanId::Raw id, PlotS
     const auto start = kv::timestampFromDouble(windowStartTimeMs());
     const auto end = kv::timestampFromDouble(windowEndTimeMs());
     if (followNewData())
-        m_dataLogger->getRecentSeries(KorvanId(id), end, end - start + 1000, out.y, true);
+        m_dataLogger->getRecentSeries(KorvanId(id), end, end - start + SeriesMarginMs, out.y, true);
     else
-        m_dataLogger->getSeriesInWindow(KorvanId(id), start, end, 1000, out.y, true);
+        m_dataLogger->getSeriesInWindow(KorvanId(id), start, end, SeriesMarginMs, out.y, true);
 }
 
 qsizetype DataLoggerPresenter::writeTimeSeries(DataIndex index, KorvanId::Raw id, int columns, SeriesSink& sink) const
@@ -293,8 +293,8 @@ qsizetype DataLoggerPresenter::writeTimeSeries(DataIndex index, KorvanId::Raw id
     const auto end = kv::timestampFromDouble(windowEndTimeMs());
     const SeriesColumns reduction{start, end, columns};
     if (followNewData())
-        return m_dataLogger->writeRecentSeries(KorvanId(id), end, end - start + 1000, reduction, sink);
-    return m_dataLogger->writeSeriesInWindow(KorvanId(id), start, end, 1000, reduction, sink);
+        return m_dataLogger->writeRecentSeries(KorvanId(id), end, end - start + SeriesMarginMs, reduction, sink);
+    return m_dataLogger->writeSeriesInWindow(KorvanId(id), start, end, SeriesMarginMs, reduction, sink);
 }
 
 quint64 DataLoggerPresenter::dataGeneration() const

@@ -40,6 +40,10 @@ class DataLoggerPresenter : public PlotDataSource
     KV_READONLY_PROPERTY(QString, lastOpenedLogName, {})
 
 public:
+    /// The time series reach this far beyond the window start (and, paused,
+    /// its end), so that the traces enter at the edges.
+    static constexpr TimestampMs SeriesMarginMs = 1000;
+
     DataLoggerPresenter(DataLogger* dataLogger, ChannelManagerCommon* channelManager, QObject* parent = nullptr);
 
     /// Whether ms can be the default real-time window: finite, above 0 and at
@@ -56,6 +60,9 @@ public:
     qsizetype writeTimeSeries(DataIndex index, KorvanId::Raw id, int columns, SeriesSink& sink) const;
     /// Changes whenever the logged data that the series come from may have.
     [[nodiscard]] quint64 dataGeneration() const;
+    /// The logger the series come from, for plots that read only what was
+    /// appended since their last frame.
+    [[nodiscard]] const DataLogger& dataLogger() const { return *m_dataLogger; }
 
 public slots:
     void pinWindowStartToNow();

@@ -161,6 +161,7 @@ void DataLogger::logValues(qulonglong monotonicTimestampMs, Batch values)
         }
         m_ring.push(t);
         bumpGeneration();
+        ++m_storedSamples;
         KV_CHECK(m_ring.storedChannelCount() == m_channelAllocations.size());
         m_lastLoggedTimeMs = t;
 
@@ -897,6 +898,45 @@ qsizetype DataLogger::writeRecentSeries(KorvanId id, TimestampMs end, TimestampM
 {
     QReadLocker locker(&m_lock);
     return recentSeriesLocked(id, end, span, columns, sink, true);
+}
+
+DataLogger::AppendState DataLogger::appendState(TimestampMs since) const
+{
+    QReadLocker locker(&m_lock);
+    AppendState state;
+    state.generation = generation();
+    state.stored = m_storedSamples;
+    state.held = m_ring.size();
+    state.full = m_ring.size() == m_ring.capacity();
+    state.ordered = m_ring.timesAscending();
+    if (state.held > 0)
+        state.oldest = m_ring.oldestTime();
+    if (state.ordered)
+        state.since = m_ring.size() - m_ring.firstAtOrAfter(kv::clampTimestamp(since));
+    return state;
+}
+
+qsizetype DataLogger::writeNewestSeries(KorvanId id, int count, TimestampMs origin, SeriesSink& sink) const
+{
+    QReadLocker locker(&m_lock);
+    const int c = channelIndexLocked(id);
+    const int n = std::clamp(count, 0, m_ring.size());
+    if (c < 0 || n == 0)
+        return 0;
+    const Conversion conv = conversion(id);
+    float* const out = sink.reserve(n);
+    const TimestampMs* times = m_ring.times();
+    const float* values = m_ring.values(c);
+    // Two runs of the arrays, from the n-th newest up to the end, then on
+    // from the start.
+    const int a = m_ring.arrayIndex(m_ring.size() - n);
+    const int firstPart = std::min(n, m_ring.size() - a);
+    const bool ascending = m_ring.timesAscending();
+    return withPointWriter(out, sink, true, kv::clampTimestamp(origin), conv, [&](auto& writer) -> qsizetype {
+        writer.putRunIfValue(times, values, a, firstPart, 1, ascending);
+        writer.putRunIfValue(times, values, 0, n - firstPart, 1, ascending);
+        return writer.written();
+    });
 }
 
 void DataLogger::getXYSeriesInWindow(KorvanId xId, KorvanId yId, TimestampMs start, TimestampMs end, QList<float>& outX,

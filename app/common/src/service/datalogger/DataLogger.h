@@ -120,6 +120,28 @@ public:
     /// Changes whenever what the queries answer may have: samples stored,
     /// cleared or loaded, the channels' displayed units changed.
     [[nodiscard]] quint64 generation() const;
+    /// What a reader that draws only the samples stored since it last
+    /// looked (a live plot) needs to know. Between two states whose
+    /// generation grew by exactly as much as `stored`, samples were only
+    /// appended, the oldest dropped while the ring is full.
+    struct AppendState
+    {
+        quint64 generation = 0;
+        // Samples stored since construction.
+        quint64 stored = 0;
+        int held = 0;
+        // Held samples at or after the time asked about; 0 when unordered.
+        int since = 0;
+        TimestampMs oldest = 0;
+        // The next stored sample drops the oldest.
+        bool full = false;
+        bool ordered = true;
+    };
+    [[nodiscard]] AppendState appendState(TimestampMs since) const;
+    /// The newest `count` held samples (all when there are fewer), oldest
+    /// first, as (time - origin, value) pairs in displayed units through a
+    /// sink; samples without a value are left out. Returns the points written.
+    qsizetype writeNewestSeries(KorvanId id, int count, TimestampMs origin, SeriesSink& sink) const;
     enum class Order { OldestFirst, NewestFirst };
     /// Values of two channels from the samples in start..end where both have
     /// one, so that outX[k] and outY[k] belong to the same time.
@@ -219,6 +241,7 @@ private:
     qint64 m_sampleTimerStart = 0;
     mutable QReadWriteLock m_lock;
     std::atomic<quint64> m_generation{0};
+    quint64 m_storedSamples = 0;
     ChannelManager* m_channelManager = nullptr;
     std::unique_ptr<ChannelFilter> m_filter;
 };

@@ -22,14 +22,43 @@ PlotRenderer::~PlotRenderer()
 void PlotRenderer::releaseResources()
 {
     m_pipeline.reset();
+    m_originBindings.reset();
     m_bindings.reset();
+    m_originUniformBuffer.reset();
     m_uniformBuffer.reset();
     m_vertexBuffer.reset();
     m_vertexBufferValid = false;
     m_pipelineValid = false;
     m_vertexBufferStale = true;
-    m_uniformUploaded = false;
+    m_uploadedUniform.reset();
+    m_uploadedOriginUniform.reset();
 }
+
+namespace {
+
+// A uniform buffer of one block with its binding set; whether both were made.
+bool makeUniform(QRhi* rhi, std::unique_ptr<QRhiBuffer>& buffer, std::unique_ptr<QRhiShaderResourceBindings>& bindings)
+{
+    buffer.reset(rhi->newBuffer(QRhiBuffer::Dynamic, QRhiBuffer::UniformBuffer, sizeof(UniformBlock)));
+    const bool bufferValid = buffer->create();
+    if (!bufferValid)
+        qCritical() << "Failed to create vertex uniform buffer";
+    bindings.reset(rhi->newShaderResourceBindings());
+    bindings->setBindings(
+        {QRhiShaderResourceBinding::uniformBuffer(0, QRhiShaderResourceBinding::VertexStage, buffer.get())});
+    return bindings->create() && bufferValid;
+}
+
+void uploadUniform(QRhiResourceUpdateBatch* batch, QRhiBuffer* buffer, const UniformBlock& block,
+                   std::optional<UniformBlock>& uploaded)
+{
+    if (uploaded && std::memcmp(&block, &*uploaded, sizeof(UniformBlock)) == 0)
+        return;
+    batch->updateDynamicBuffer(buffer, 0, sizeof(UniformBlock), &block);
+    uploaded = block;
+}
+
+} // namespace
 
 void PlotRenderer::initialize(QRhiCommandBuffer*)
 {
@@ -45,15 +74,10 @@ void PlotRenderer::initialize(QRhiCommandBuffer*)
     if (!m_vertexBufferValid)
         qCritical() << "Failed to create vertex buffer";
 
-    m_uniformBuffer.reset(m_rhi->newBuffer(QRhiBuffer::Dynamic, QRhiBuffer::UniformBuffer, sizeof(UniformBlock)));
-    const bool uniformValid = m_uniformBuffer->create();
-    if (!uniformValid)
-        qCritical() << "Failed to create vertex uniform buffer";
-
-    m_bindings.reset(m_rhi->newShaderResourceBindings());
-    m_bindings->setBindings(
-        {QRhiShaderResourceBinding::uniformBuffer(0, QRhiShaderResourceBinding::VertexStage, m_uniformBuffer.get())});
-    const bool bindingsValid = m_bindings->create();
+    // The second binding set has the first's layout, so the pipeline takes
+    // either.
+    const bool uniformValid = makeUniform(m_rhi, m_uniformBuffer, m_bindings);
+    const bool originUniformValid = makeUniform(m_rhi, m_originUniformBuffer, m_originBindings);
 
     const QShader vertexShader = loadShader(QStringLiteral(":/shaders/timeplot.vert.qsb"), "Failed to load shader");
     const QShader fragmentShader = loadShader(QStringLiteral(":/shaders/timeplot.frag.qsb"), "Failed to load shader");
@@ -76,8 +100,7 @@ void PlotRenderer::initialize(QRhiCommandBuffer*)
     m_pipeline->setTargetBlends({blend});
     // Drawing with a pipeline that failed would be undefined: such a plot
     // only clears.
-    m_pipelineValid =
-        m_pipeline->create() && bindingsValid && uniformValid && vertexShader.isValid() && fragmentShader.isValid();
+    m_pipelineValid = m_pipeline->create() && uniformValid && originUniformValid && vertexShader.isValid() && fragmentShader.isValid();
 }
 
 void PlotRenderer::synchronize(RhiItem* item)
@@ -122,22 +145,15 @@ void PlotRenderer::render(QRhiCommandBuffer* cb)
     if (!m_pipeline)
         return;
     QRhiResourceUpdateBatch* batch = m_rhi->nextResourceUpdateBatch();
-    const UniformBlock& uniform = m_frame.uniform();
-    if (!m_uniformUploaded || std::memcmp(&uniform, &m_uploadedUniform, sizeof(UniformBlock)) != 0) {
-        batch->updateDynamicBuffer(m_uniformBuffer.get(), 0, sizeof(UniformBlock), &uniform);
-        m_uploadedUniform = uniform;
-        m_uniformUploaded = true;
-    }
+    uploadUniform(batch, m_uniformBuffer.get(), m_frame.uniform(), m_uploadedUniform);
+    uploadUniform(batch, m_originUniformBuffer.get(), m_frame.originUniform(), m_uploadedOriginUniform);
 
-    const qsizetype count = m_frame.vertexCount();
-    const bool draw = m_pipelineValid && count > 0 && ensureVertexCapacity(qint64(count) * qint64(sizeof(Vertex)));
+    const bool draw = m_pipelineValid && m_frame.vertexCount() > 0
+        && ensureVertexCapacity(qint64(m_frame.bufferVertexCount()) * qint64(sizeof(Vertex)));
     if (draw) {
-        for (const TimePlotFrame::Piece& piece : m_frame.pieces()) {
-            if (!m_vertexBufferStale && !piece.changed)
-                continue;
-            batch->updateDynamicBuffer(m_vertexBuffer.get(), quint32(piece.offset * qsizetype(sizeof(Vertex))),
-                                       quint32(piece.vertices.size() * sizeof(Vertex)), piece.vertices.data());
-        }
+        for (const TimePlotFrame::Upload& upload : m_frame.uploads(m_vertexBufferStale))
+            batch->updateDynamicBuffer(m_vertexBuffer.get(), quint32(upload.offset * qsizetype(sizeof(Vertex))),
+                                       quint32(upload.vertices.size() * sizeof(Vertex)), upload.vertices.data());
         m_frame.markUploaded();
         m_vertexBufferStale = false;
     }
@@ -148,10 +164,18 @@ void PlotRenderer::render(QRhiCommandBuffer* cb)
         cb->setGraphicsPipeline(m_pipeline.get());
         const QSize size = target->pixelSize();
         cb->setViewport({0.0f, 0.0f, float(size.width()), float(size.height())});
-        cb->setShaderResources();
         const QRhiCommandBuffer::VertexInput input(m_vertexBuffer.get(), 0);
         cb->setVertexInput(0, 1, &input);
-        cb->draw(quint32(count));
+        QRhiShaderResourceBindings* bound = nullptr;
+        for (const TimePlotFrame::Draw& d : m_frame.draws()) {
+            QRhiShaderResourceBindings* bindings =
+                d.axis == TimePlotFrame::Axis::Origin ? m_originBindings.get() : m_bindings.get();
+            if (bindings != bound) {
+                cb->setShaderResources(bindings);
+                bound = bindings;
+            }
+            cb->draw(quint32(d.count), 1, quint32(d.first));
+        }
     }
     cb->endPass();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/KorvanId.h"
+#include "view/gpuplot/LiveTrace.h"
 #include "view/gpuplot/PlotListTypes.h"
 #include "view/gpuplot/TimePlotGeometry.h"
+#include "view/gpuplot/TraceRing.h"
 
 #include <QColor>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,43 +30,70 @@ struct TimePlotInputs
 };
 
 // \brief What one frame of the time plot draws: the copies taken at
-// synchronization, one vertex group per slot that the presenter's series are
-// written into, the grid and cursor lines and the uniform block.
+// synchronization, one trace per slot that the presenter's series are
+// written into, the grid and cursor lines and the uniform blocks.
 //
-// Lives on the render thread. The line strip is kept in pieces (grid, the
-// traces in slot order, cursor) that know whether they changed since they
-// were last uploaded: a frame whose ids, colours, window, width and logged
-// data are as before queries nothing and uploads nothing, and one where only
-// the cursor moved uploads the cursor. Arrays keep their capacity, so a
-// frame of unchanged size allocates nothing.
+// Lives on the render thread. Grid, traces and cursor each have a region of
+// the vertex buffer and are drawn as line strips of their own, and each
+// knows what of it changed since it was last uploaded: a frame whose ids,
+// colours, window, width and logged data are as before queries nothing and
+// uploads nothing, and one where only the cursor moved uploads the cursor.
+//
+// While the presenter follows new data the traces' x is relative to a fixed
+// origin and the window moves through a uniform block of its own: a frame
+// writes and uploads only the samples stored since the last one (see
+// LiveTrace). Everything is written again when the window jumps back or
+// changes its length, the width or the reduction changes, the origin moves
+// on, the logger changed other than by stored samples, or the window holds
+// the oldest samples of a full logger, which drops them as new ones come.
+// Arrays keep their capacity, so a frame of unchanged size allocates
+// nothing.
 class TimePlotFrame
 {
 public:
-    // A run of the strip, to be uploaded at vertex `offset`.
-    struct Piece
+    // What a draw's x is relative to: the window end (uniform()) or the
+    // origin of the traces that follow new data (originUniform()).
+    enum class Axis { WindowEnd, Origin };
+    // One line strip: `count` vertices of the buffer from `first` on.
+    struct Draw
     {
-        std::span<const timeplot::Vertex> vertices;
+        qsizetype first = 0;
+        qsizetype count = 0;
+        Axis axis = Axis::WindowEnd;
+    };
+    // Vertices for the vertex buffer, from vertex `offset` on.
+    struct Upload
+    {
         qsizetype offset = 0;
-        bool changed = false;
+        std::span<const timeplot::Vertex> vertices;
     };
 
     // Render thread, GUI thread blocked: copies the inputs and, with a
-    // presenter, pulls its window and those series whose inputs changed.
-    // Without one the series, lines and uniform block keep what they held.
+    // presenter, pulls its window and what of its series changed. Without
+    // one the series, lines and uniform blocks keep what they held.
     void synchronize(const TimePlotInputs& inputs, const DataLoggerPresenter* presenter);
 
-    [[nodiscard]] std::span<const Piece> pieces() const { return m_pieces; }
+    // In drawing order: grid, traces in slot order, cursor.
+    [[nodiscard]] std::span<const Draw> draws() const { return m_draws; }
+    // Vertices drawn.
     [[nodiscard]] qsizetype vertexCount() const { return m_vertexCount; }
-    // The pieces as uploaded: none is changed until the next synchronize.
+    // Vertices the buffer holds: the regions of grid, traces and cursor.
+    [[nodiscard]] qsizetype bufferVertexCount() const { return m_bufferVertexCount; }
+    // What changed since markUploaded, or everything (for a new buffer).
+    [[nodiscard]] std::span<const Upload> uploads(bool everything);
+    // The uploads as done: nothing is changed until the next synchronize.
     void markUploaded();
-    // The whole line strip in one list: grid, traces in slot order, cursor.
-    [[nodiscard]] std::vector<timeplot::Vertex> strip() const;
+    // The vertices of every draw in drawing order, with x relative to the
+    // window start, as the vertex stage places them; a trace that wraps in
+    // its ring as one strip.
+    [[nodiscard]] std::vector<timeplot::Vertex> drawnVertices() const;
 
     [[nodiscard]] const timeplot::UniformBlock& uniform() const { return m_uniform; }
+    [[nodiscard]] const timeplot::UniformBlock& originUniform() const { return m_originUniform; }
     [[nodiscard]] QColor clearColor() const { return m_inputs.backgroundColor; }
 
 private:
-    // What the series were pulled for; any change pulls them again.
+    // What the pulled series were pulled for; any change pulls them again.
     struct SeriesKey
     {
         const DataLoggerPresenter* presenter = nullptr;
@@ -74,12 +104,41 @@ private:
         quint64 generation = 0;
         bool operator==(const SeriesKey&) const = default;
     };
-    // Where a piece's vertices went with the last upload; -1 for nowhere.
-    struct Uploaded
+    // What the grid was built for.
+    struct GridKey
+    {
+        double division = 0.0;
+        double window = 0.0;
+        float low = 0.0f;
+        float high = 0.0f;
+        quint32 color = 0;
+        bool operator==(const GridKey&) const = default;
+    };
+    // What the live traces were built for; any change builds them anew.
+    struct LiveKey
+    {
+        const DataLoggerPresenter* presenter = nullptr;
+        qint64 windowMs = 0;
+        int columns = 0;
+        TimestampMs origin = 0;
+        bool operator==(const LiveKey&) const = default;
+    };
+    // Where the live traces stand: the logger's state they hold and the
+    // window start they were trimmed to.
+    struct LiveMark
+    {
+        bool valid = false;
+        LiveKey key;
+        quint64 generation = 0;
+        quint64 stored = 0;
+        TimestampMs start = 0;
+    };
+    // A piece's place in the buffer, and where it went with the last
+    // upload; -1 for nowhere.
+    struct Region
     {
         qsizetype offset = -1;
-        qsizetype count = 0;
-        bool dirty = true;
+        qsizetype uploadedOffset = -1;
     };
     struct SeriesRecord
     {
@@ -87,29 +146,51 @@ private:
         quint32 packedColor = 0;
         KorvanId::Raw id = 0;
         bool pulled = false;
-        timeplot::VertexArray vertices;
-        Uploaded uploaded;
+        // The trace follows new data: x from the origin.
+        bool live = false;
+        timeplot::TraceRing vertices;
+        timeplot::LiveTrace liveTrace;
+        Region region;
+    };
+    // A piece whose vertices are written whole.
+    struct LinePiece
+    {
+        std::vector<timeplot::Vertex> vertices;
+        std::vector<timeplot::Vertex> scratch;
+        bool dirty = true;
+        Region region;
+
+        // Takes the scratch's vertices when they differ.
+        void takeScratch();
     };
 
-    void pullSeries(SeriesRecord& record, KorvanId::Raw id, const DataLoggerPresenter* presenter);
+    // Builds or moves on the traces while following new data; false when
+    // the logged samples do not allow it (times out of order).
+    bool followLive(const DataLoggerPresenter* presenter, timeplot::ValueSpan range);
+    void pullSeries(const DataLoggerPresenter* presenter);
+    void pullRecord(SeriesRecord& record, KorvanId::Raw id, const DataLoggerPresenter* presenter);
+    // Sets the record's id and colour for slot i; true when they changed.
+    bool assign(SeriesRecord& record, qsizetype i, KorvanId::Raw id);
+    static void empty(SeriesRecord& record);
+    [[nodiscard]] bool laidOut(qsizetype i) const;
     void layOut();
-    void addPiece(std::span<const timeplot::Vertex> vertices, Uploaded& uploaded);
 
     TimePlotInputs m_inputs;
+    std::optional<GridKey> m_gridKey;
     SeriesKey m_seriesKey;
     bool m_seriesKeyValid = false;
+    LiveMark m_live;
     std::vector<SeriesRecord> m_records;
+    timeplot::TraceRing m_scratch;
     timeplot::LineList m_verticalLines;
     timeplot::LineList m_horizontalLines;
     timeplot::LineList m_cursorLine;
     timeplot::UniformBlock m_uniform;
-    std::vector<timeplot::Vertex> m_grid;
-    std::vector<timeplot::Vertex> m_gridScratch;
-    Uploaded m_gridUploaded;
-    std::vector<timeplot::Vertex> m_cursor;
-    std::vector<timeplot::Vertex> m_cursorScratch;
-    Uploaded m_cursorUploaded;
-    std::vector<Piece> m_pieces;
-    std::vector<Uploaded*> m_pieceUploads;
+    timeplot::UniformBlock m_originUniform;
+    LinePiece m_grid;
+    LinePiece m_cursor;
+    std::vector<Draw> m_draws;
+    std::vector<Upload> m_uploads;
     qsizetype m_vertexCount = 0;
+    qsizetype m_bufferVertexCount = 0;
 };

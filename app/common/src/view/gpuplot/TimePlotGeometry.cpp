@@ -52,32 +52,6 @@ void appendLines(std::vector<Vertex>& out, const LineList& lines, quint32 color,
 
 } // namespace
 
-void VertexArray::resize(qsizetype n)
-{
-    n = std::max<qsizetype>(n, 0);
-    if (n > m_capacity) {
-        const qsizetype capacity = std::max(n, 2 * m_capacity);
-        auto grown = std::make_unique_for_overwrite<Vertex[]>(std::size_t(capacity));
-        if (m_size > 0)
-            std::copy_n(m_data.get(), m_size, grown.get());
-        m_data = std::move(grown);
-        m_capacity = capacity;
-    }
-    m_size = n;
-}
-
-void closeTrace(VertexArray& trace)
-{
-    const qsizetype n = trace.size() - 2;
-    if (n <= 0) {
-        trace.resize(0);
-        return;
-    }
-    Vertex* v = trace.data();
-    v[0] = {v[1].x, v[1].y, kTransparent};
-    v[n + 1] = {v[n].x, v[n].y, kTransparent};
-}
-
 quint32 packColor(const QColor& given)
 {
     // One conversion for all four components of a colour of another spec.

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QtGlobal>
 
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -11,7 +10,8 @@
 // the values copied at synchronization. No GPU objects here.
 namespace timeplot {
 
-// One vertex: time in ms relative to the window end, value, colour 0xRRGGBBAA.
+// One vertex: time in ms relative to the window end (or to the origin of a
+// trace that follows new data), value, colour 0xRRGGBBAA.
 struct Vertex
 {
     float x;
@@ -43,25 +43,6 @@ struct ValueSpan
     float high;
 };
 
-// A growable array of vertices whose new room is left unset, so that a
-// series query can write its points straight into it. Keeps its capacity.
-class VertexArray
-{
-public:
-    [[nodiscard]] qsizetype size() const { return m_size; }
-    [[nodiscard]] bool isEmpty() const { return m_size == 0; }
-    [[nodiscard]] Vertex* data() { return m_data.get(); }
-    [[nodiscard]] const Vertex* data() const { return m_data.get(); }
-    [[nodiscard]] std::span<const Vertex> vertices() const { return {m_data.get(), std::size_t(m_size)}; }
-    // Keeps the first min(size, n) vertices; the rest is for the caller to set.
-    void resize(qsizetype n);
-
-private:
-    std::unique_ptr<Vertex[]> m_data;
-    qsizetype m_size = 0;
-    qsizetype m_capacity = 0;
-};
-
 // A trace: its packed colour and its (time, value) pairs.
 struct Trace
 {
@@ -91,10 +72,6 @@ void buildVerticalGrid(LineList& out, double timePerDivisionMs, double windowTot
 void buildHorizontalGrid(LineList& out, double windowTotalTimeMs, ValueSpan range);
 // The cursor from the top to the bottom of the range; empty while following.
 void buildCursorLine(LineList& out, bool followNewData, double cursorTimeMs, double windowEndTimeMs, ValueSpan range);
-
-// Turns the points of a trace, written with their colour at 1 .. size - 2
-// of the array, into its group, closed at both ends by transparent copies.
-void closeTrace(VertexArray& trace);
 
 // One line strip: horizontal grid, vertical grid, the traces, the cursor.
 // Groups are joined through transparent copies of their end vertices.
