@@ -69,6 +69,11 @@ void QuickTestFixture::publish(QQmlContext& context, std::initializer_list<const
     }
 }
 
+QQmlEngine* QuickTestFixture::engine() const
+{
+    return m_engine;
+}
+
 SettingsPresenter& QuickTestFixture::settings() const
 {
     return m_renewedSettings ? *m_renewedSettings : m_program->settings;
@@ -85,8 +90,8 @@ QVariantMap QuickTestFixture::clientDocument() const
 void QuickTestFixture::renewSettings()
 {
     auto renewed = std::make_unique<SettingsPresenter>(&m_credentials);
-    if (m_engine)
-        m_engine->rootContext()->setContextProperty(QStringLiteral("settingsPresenter"), renewed.get());
+    if (engine())
+        engine()->rootContext()->setContextProperty(QStringLiteral("settingsPresenter"), renewed.get());
     m_renewedSettings = std::move(renewed);
 }
 

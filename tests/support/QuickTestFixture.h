@@ -55,6 +55,8 @@ protected:
     void publish(QQmlContext& context, std::initializer_list<const char*> names);
 
     [[nodiscard]] Composition& program() const { return *m_program; }
+    // The engine of the running test file, if any.
+    [[nodiscard]] QQmlEngine* engine() const;
     // The store the scenes see: the composition's, or the last renewed one.
     [[nodiscard]] SettingsPresenter& settings() const;
 
