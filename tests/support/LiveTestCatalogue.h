@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QStandardItemModel>
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QTest>
 
@@ -22,8 +23,9 @@ inline constexpr KorvanId::Raw SecretId = 16777216 + 11; // base 11, access leve
 inline constexpr KorvanId::Raw GearEventId = 16777216 + (1u << 29) + 2;
 inline constexpr KorvanId::Raw DoorEventId = 16777216 + (1u << 29) + 4;
 
-// Loads a catalogue from a tiny channel database written into the test home.
-inline bool loadLiveTestCatalogue(ChannelManager& catalogue)
+// Writes the catalogue's tiny channel database into the test home; its path,
+// or an empty text when it cannot be written.
+inline QString writeLiveTestCatalogue()
 {
     QList<TinyChannel> channels{
         {.qualifiedId = RpmId,
@@ -47,10 +49,18 @@ inline bool loadLiveTestCatalogue(ChannelManager& catalogue)
         statements << tinyChannelInsert(c);
     const QString folder = testHome() + QStringLiteral("/catalogue");
     QDir().mkpath(folder);
-    if (!writeSqliteFile(folder + QStringLiteral("/channels.db"), statements))
+    const QString path = folder + QStringLiteral("/channels.db");
+    return writeSqliteFile(path, statements) ? path : QString();
+}
+
+// Loads a catalogue from that database, with its preferences beside it.
+inline bool loadLiveTestCatalogue(ChannelManager& catalogue)
+{
+    const QString path = writeLiveTestCatalogue();
+    if (path.isEmpty())
         return false;
-    catalogue.setChannelsDatabaseFilePath(folder + QStringLiteral("/channels.db"));
-    catalogue.setPreferencesDatabaseFilePath(folder + QStringLiteral("/channels-prefs.db"));
+    catalogue.setChannelsDatabaseFilePath(path);
+    catalogue.setPreferencesDatabaseFilePath(QFileInfo(path).dir().filePath(QStringLiteral("channels-prefs.db")));
     catalogue.loadFixedChannelsFromDatabaseFile();
     return catalogue.ready();
 }

@@ -1,6 +1,7 @@
 #include "LogsDownloadSetup.h"
 
 #include "DeviceLogService.h"
+#include "QuickTestMain.h"
 #include "presenter/shell/ToastManager.h"
 #include "view/logdownload/LogDownloadPresenter.h"
 
@@ -11,7 +12,9 @@
 
 LogsDownloadSetup::LogsDownloadSetup() = default;
 
-void LogsDownloadSetup::applicationAvailable()
+LogsDownloadSetup::~LogsDownloadSetup() = default;
+
+void LogsDownloadSetup::prepare()
 {
     connect(&ToastManager::instance(), &ToastManager::toastRequested, this,
             [this](const QString& message, int type, int) {
@@ -20,25 +23,17 @@ void LogsDownloadSetup::applicationAvailable()
     reset({});
 }
 
-LogsDownloadSetup::~LogsDownloadSetup() = default;
-
-void LogsDownloadSetup::cleanupTestCase()
+void LogsDownloadSetup::cleanUp()
 {
     delete m_presenter;
     m_presenter = nullptr;
     m_service.reset();
 }
 
-void LogsDownloadSetup::qmlEngineAvailable(QQmlEngine* engine)
+void LogsDownloadSetup::publishTo(QQmlContext& context)
 {
-    m_engine = engine;
-    qmlRegisterSingletonType<ToastManager>("Korvan", 1, 0, "ToastManager", [](QQmlEngine*, QJSEngine*) -> QObject* {
-        QJSEngine::setObjectOwnership(&ToastManager::instance(), QJSEngine::CppOwnership);
-        return &ToastManager::instance();
-    });
-    engine->addImportPath(QStringLiteral("qrc:/modules"));
-    engine->rootContext()->setContextProperty(QStringLiteral("testSetup"), this);
-    engine->rootContext()->setContextProperty(QStringLiteral("logDownloadPresenter"), m_presenter);
+    publish(context, {"testSetup"});
+    context.setContextProperty(QStringLiteral("logDownloadPresenter"), m_presenter);
 }
 
 void LogsDownloadSetup::reset(const QVariantMap& deviceFiles)
@@ -58,8 +53,8 @@ void LogsDownloadSetup::reset(const QVariantMap& deviceFiles)
     if (!m_service->listen(0))
         qFatal("cannot listen");
     m_presenter = new LogDownloadPresenter(m_service->baseUrl());
-    if (m_engine)
-        m_engine->rootContext()->setContextProperty(QStringLiteral("logDownloadPresenter"), m_presenter);
+    if (engine())
+        engine()->rootContext()->setContextProperty(QStringLiteral("logDownloadPresenter"), m_presenter);
     m_toasts.clear();
 }
 
@@ -98,3 +93,5 @@ QVariantList LogsDownloadSetup::takeToasts()
 {
     return std::exchange(m_toasts, {});
 }
+
+VIRELOOP_QUICK_TEST_MAIN("logsdownload", LogsDownloadSetup)

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QObject>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantList>
 
 #include <memory>
 
+#include "QuickTestFixture.h"
+
 class LogDownloadPresenter;
-class QQmlEngine;
 namespace sim {
 class DeviceLogService;
 }
@@ -16,7 +16,7 @@ class DeviceLogService;
 // The log download view's world: the simulator's device log service on
 // 127.0.0.1 over a folder of the test, the real presenter against it, and
 // every toast asked for.
-class LogsDownloadSetup : public QObject
+class LogsDownloadSetup : public vireloop::test::QuickTestFixture
 {
     Q_OBJECT
 
@@ -35,16 +35,15 @@ public:
     Q_INVOKABLE void setRawListing(const QString& body);
     Q_INVOKABLE QVariantList takeToasts();
 
-public slots:
-    void applicationAvailable();
-    void qmlEngineAvailable(QQmlEngine* engine);
-    void cleanupTestCase();
+protected:
+    void prepare() override;
+    void publishTo(QQmlContext& context) override;
+    void cleanUp() override;
 
 private:
     std::unique_ptr<QTemporaryDir> m_device;
     std::unique_ptr<QTemporaryDir> m_local;
     std::unique_ptr<sim::DeviceLogService> m_service;
     LogDownloadPresenter* m_presenter = nullptr;
-    QQmlEngine* m_engine = nullptr;
     QVariantList m_toasts;
 };

@@ -4,45 +4,27 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
-#include "QmlTypes.h"
-#include "SavedCredentialsModel.h"
-#include "SettingsPresenter.h"
-#include "links/TelemetryClient.h"
-#include "platform/CredentialStore.h"
+#include "QuickTestMain.h"
 
-MainSceneSetup::MainSceneSetup() = default;
-
-MainSceneSetup::~MainSceneSetup() = default;
-
-void MainSceneSetup::applicationAvailable()
+void MainSceneSetup::publishTo(QQmlContext& context)
 {
-    m_credentials = std::make_unique<platform::MemoryCredentialStore>();
-    m_settings = std::make_unique<SettingsPresenter>(m_credentials.get());
-    m_savedCredentials = std::make_unique<SavedCredentialsModel>(m_credentials.get());
-    m_telemetry = std::make_unique<TelemetryClient>();
-    registerQmlTypes();
-}
-
-void MainSceneSetup::qmlEngineAvailable(QQmlEngine* engine)
-{
-    engine->addImportPath(QStringLiteral("qrc:/modules"));
-    QQmlContext* context = engine->rootContext();
-    context->setContextProperty(QStringLiteral("windowIndex"), QVariant(0));
-    context->setContextProperty(QStringLiteral("isBetaBuild"), false);
-    context->setContextProperty(QStringLiteral("settingsPresenter"), m_settings.get());
-    context->setContextProperty(QStringLiteral("savedCredentialsModel"), m_savedCredentials.get());
-    context->setContextProperty(QStringLiteral("telemetryClient"), m_telemetry.get());
+    context.setContextProperty(QStringLiteral("windowIndex"), QVariant(0));
+    context.setContextProperty(QStringLiteral("isBetaBuild"), false);
+    publish(context, {"settingsPresenter", "savedCredentialsModel", "telemetryClient"});
 
     // One set of stand-ins per engine, owned by it.
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/tests/mainscene/StandIns.qml")));
+    QQmlEngine* owner = context.engine();
+    QQmlComponent component(owner, QUrl(QStringLiteral("qrc:/tests/mainscene/StandIns.qml")));
     QObject* standIns = component.create();
     if (!standIns) {
         qWarning() << component.errorString();
         return;
     }
-    standIns->setParent(engine);
-    context->setContextProperty(QStringLiteral("standIns"), standIns);
+    standIns->setParent(owner);
+    context.setContextProperty(QStringLiteral("standIns"), standIns);
     for (const char* name : {"voiceClient", "textClient", "dataLoggerPresenter", "liveDataListModel",
                              "liveEventListModel", "channelManager", "screenMousePosition"})
-        context->setContextProperty(QString::fromLatin1(name), standIns->property(name).value<QObject*>());
+        context.setContextProperty(QString::fromLatin1(name), standIns->property(name).value<QObject*>());
 }
+
+VIRELOOP_QUICK_TEST_MAIN("mainscene", MainSceneSetup)

@@ -1,36 +1,14 @@
 #pragma once
 
-#include <QObject>
+#include "QuickTestFixture.h"
 
-#include <memory>
-
-class QQmlEngine;
-class SavedCredentialsModel;
-class SettingsPresenter;
-class TelemetryClient;
-
-namespace platform {
-class MemoryCredentialStore;
-}
-
-// Registers the application's QML types and gives every test engine the
-// context objects of a window: the real settings, saved logins and telemetry
-// client, and the QML stand-ins of StandIns.qml for the rest.
-class MainSceneSetup : public QObject
+// Gives every test engine the context objects of a window: the program's
+// settings, saved logins and telemetry client, and the QML stand-ins of
+// StandIns.qml for the rest.
+class MainSceneSetup : public vireloop::test::QuickTestFixture
 {
     Q_OBJECT
 
-public:
-    MainSceneSetup();
-    ~MainSceneSetup() override;
-
-public slots:
-    void applicationAvailable();
-    void qmlEngineAvailable(QQmlEngine* engine);
-
-private:
-    std::unique_ptr<platform::MemoryCredentialStore> m_credentials;
-    std::unique_ptr<SettingsPresenter> m_settings;
-    std::unique_ptr<SavedCredentialsModel> m_savedCredentials;
-    std::unique_ptr<TelemetryClient> m_telemetry;
+protected:
+    void publishTo(QQmlContext& context) override;
 };

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "GpxFileParser.h"
+#include "QuickTestMain.h"
 #include "RecordingConfig.h"
 #include "view/logdownload/LogDownloadPresenter.h"
 #include "presenter/channels/BossModelFilter.h"
@@ -138,3 +139,5 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine* engine)
     // The log download view refreshes on creation; nothing answers there.
     engine->rootContext()->setContextProperty(QStringLiteral("logDownloadPresenter"), m_logDownload);
 }
+
+VIRELOOP_QUICK_TEST_MAIN("qmlmodules", QmlTestSetup)

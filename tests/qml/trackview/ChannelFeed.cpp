@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "QmlTypes.h"
+#include "QuickTestMain.h"
 #include "presenter/live/RealtimeChannelData.h"
 #include "service/channels/ChannelManager.h"
 
@@ -49,3 +50,5 @@ void ChannelFeed::send(QObject* data, uint channelId, const QVariant& value)
     if (auto* target = qobject_cast<RealtimeChannelData*>(data))
         target->realtimeChannelValuesUpdate(++m_timestamp, {{KorvanId(channelId), value}});
 }
+
+VIRELOOP_QUICK_TEST_MAIN("trackview", ChannelFeed)
