@@ -20,25 +20,9 @@ APPLICATION = "application"
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
-# Upward includes that stand until the design changes, by file under the root.
-ALLOWED = {
-    # The catalogue makes, owns and feeds the item models it publishes to QML.
-    "service/channels/ChannelManager.cpp": {
-        "presenter/channels/ChannelListModel.h",
-        "presenter/channels/ChannelOnlyFilter.h",
-        "presenter/channels/EnumListModel.h",
-        "presenter/channels/EventOnlyFilter.h",
-        "presenter/channels/ListModelConcatenator.h",
-        "presenter/channels/PersistentFilter.h",
-    },
-    "service/channels/ChannelManagerPreferences.cpp": {
-        "presenter/channels/ChannelListModel.h",
-    },
-    "service/channels/ChannelManagerUserChannels.cpp": {
-        "presenter/channels/ChannelListModel.h",
-        "presenter/channels/EnumListModel.h",
-    },
-}
+# Upward includes that stand until the design changes, by file under the
+# root: {"service/x/A.cpp": {"presenter/x/B.h"}}. Keep it empty; move the code.
+ALLOWED = {}
 
 REPOSITORY = pathlib.Path(__file__).resolve().parent.parent
 

@@ -12,9 +12,9 @@
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
 #include "platform/CredentialStore.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/live/RealtimeChannelData.h"
-#include "service/channels/ChannelManager.h"
 
 DataGridTestSetup::DataGridTestSetup() = default;
 
@@ -25,7 +25,7 @@ void DataGridTestSetup::applicationAvailable()
     registerQmlTypes();
     m_credentials = std::make_unique<platform::MemoryCredentialStore>();
     m_settings = std::make_unique<SettingsPresenter>(m_credentials.get());
-    m_channels = std::make_unique<ChannelManager>(QString(), QStringLiteral("en"));
+    m_channels = std::make_unique<ChannelCatalogue>(QString(), QStringLiteral("en"));
     if (!vireloop::test::loadLiveTestCatalogue(*m_channels))
         qFatal("The test catalogue did not load");
     m_config = std::make_unique<ConfigurationPresenter>(m_channels.get(), QStringLiteral("api"),

@@ -12,9 +12,9 @@
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
 #include "platform/CredentialStore.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
-#include "service/channels/ChannelManager.h"
 #include "service/datalogger/DataLogger.h"
 #include "view/colorpicker/ColorPickerTypes.h"
 
@@ -28,7 +28,7 @@ void LoggingTestSetup::applicationAvailable()
     registerQmlTypes();
     m_credentials = std::make_unique<platform::MemoryCredentialStore>();
     m_settings = std::make_unique<SettingsPresenter>(m_credentials.get());
-    m_channels = std::make_unique<ChannelManager>(QString(), QStringLiteral("en"));
+    m_channels = std::make_unique<ChannelCatalogue>(QString(), QStringLiteral("en"));
     if (!vireloop::test::loadLiveTestCatalogue(*m_channels))
         qFatal("The test catalogue did not load");
     m_config = std::make_unique<ConfigurationPresenter>(m_channels.get(), QStringLiteral("api"),
