@@ -15,8 +15,8 @@
 #include "QmlTypes.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/config/ConfigurationPresenter.h"
-#include "service/channels/ChannelManager.h"
 
 namespace bench {
 
@@ -68,7 +68,7 @@ struct QuickPage
         }
     } application;
     QTemporaryDir dir;
-    ChannelManager channels{QString(), QStringLiteral("en")};
+    ChannelCatalogue channels{QString(), QStringLiteral("en")};
     ConfigurationPresenter config{&channels, QStringLiteral("api"), api::EnumReflectionAnchor_descriptor()};
     QQmlEngine engine;
     QQuickWindow window;

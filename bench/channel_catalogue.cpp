@@ -14,6 +14,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchApplication.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/channels/ChannelListModel.h"
 #include "service/channels/ChannelManager.h"
 
@@ -27,14 +28,14 @@ constexpr KorvanId::Raw kGear = 16777328; // enumeration text
 struct Catalogue
 {
     QTemporaryDir dir;
-    std::unique_ptr<ChannelManager> manager;
+    std::unique_ptr<ChannelCatalogue> manager;
 
     Catalogue()
     {
         bench::ensureApplication();
         qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
         QFile::copy(QStringLiteral(VIRELOOP_CHANNELS_DB), dir.filePath("channels.db"));
-        manager = std::make_unique<ChannelManager>();
+        manager = std::make_unique<ChannelCatalogue>();
         manager->setChannelsDatabaseFilePath(dir.filePath("channels.db"));
         manager->setPreferencesDatabaseFilePath(dir.filePath("prefs.db"));
         // Every load logs its progress; keep the benchmark output readable.
@@ -58,7 +59,7 @@ void reportAllocations(benchmark::State& state, std::uint64_t before)
 void BM_HashLookupBaseline(benchmark::State& state)
 {
     QHash<KorvanId, int> index;
-    const ChannelManager& m = *Catalogue::instance().manager;
+    const ChannelCatalogue& m = *Catalogue::instance().manager;
     for (int i = 0; i < m.fixedChannelsAndEvents()->rowCount(); ++i)
         index.insert(KorvanId(m.fixedChannelsAndEvents()->index(i).data(256).toUInt()), i);
     const std::uint64_t before = bench::allocationCount();
@@ -70,7 +71,7 @@ BENCHMARK(BM_HashLookupBaseline);
 
 void BM_FindChannel(benchmark::State& state)
 {
-    const ChannelManager& m = *Catalogue::instance().manager;
+    const ChannelCatalogue& m = *Catalogue::instance().manager;
     const std::uint64_t before = bench::allocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(m.findChannel(KorvanId(kEngineSpeed)));
@@ -80,7 +81,7 @@ BENCHMARK(BM_FindChannel);
 
 void BM_LowpassTimeConstant(benchmark::State& state)
 {
-    const ChannelManager& m = *Catalogue::instance().manager;
+    const ChannelCatalogue& m = *Catalogue::instance().manager;
     const std::uint64_t before = bench::allocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(m.lowpassTimeConstant(KorvanId(kEngineSpeed)));
@@ -101,7 +102,7 @@ BENCHMARK(BM_NumberFormatBaseline);
 
 void BM_DisplayValue(benchmark::State& state)
 {
-    ChannelManager& m = *Catalogue::instance().manager;
+    ChannelCatalogue& m = *Catalogue::instance().manager;
     const KorvanId::Raw id = KorvanId::Raw(state.range(0));
     const QVariant value(id == kGear ? QVariant(3) : QVariant(93.25));
     const std::uint64_t before = bench::allocationCount();
@@ -114,7 +115,7 @@ BENCHMARK(BM_DisplayValue)->Arg(kCoolant)->Arg(kEngineSpeed)->Arg(kGear);
 void BM_LoadShippedDatabase(benchmark::State& state)
 {
     static const char* const languages[] = {"en", "ja", "es", "zh", "fr", "de"};
-    ChannelManager& m = *Catalogue::instance().manager;
+    ChannelCatalogue& m = *Catalogue::instance().manager;
     m.setLanguage(QString::fromLatin1(languages[state.range(0)]));
     for (auto _ : state)
         m.loadFixedChannelsFromDatabaseFile();
@@ -128,7 +129,7 @@ BENCHMARK(BM_LoadShippedDatabase)->DenseRange(0, 5)->Unit(benchmark::kMillisecon
 // a full load does.
 void BM_ApplyUnitOverridesAllChannels(benchmark::State& state)
 {
-    ChannelManager& m = *Catalogue::instance().manager;
+    ChannelCatalogue& m = *Catalogue::instance().manager;
     QList<ChannelDefinition> channels = m.loadNewChannels();
     for (auto _ : state) {
         m.applyUnitOverrides(channels);
@@ -142,7 +143,7 @@ BENCHMARK(BM_ApplyUnitOverridesAllChannels)->Unit(benchmark::kMicrosecond);
 // records, alternating °C and °F so that every call changes the unit.
 void BM_OverrideChannelUnit(benchmark::State& state)
 {
-    ChannelManager& m = *Catalogue::instance().manager;
+    ChannelCatalogue& m = *Catalogue::instance().manager;
     const uint baseId = kCoolant & 0xFFFFu;
     bool fahrenheit = false;
     for (auto _ : state) {
@@ -156,7 +157,7 @@ BENCHMARK(BM_OverrideChannelUnit)->Unit(benchmark::kMicrosecond);
 // A refresh of every channel row of the base view, as a reset of all filters runs.
 void BM_ReloadAllLowpassOverrides(benchmark::State& state)
 {
-    ChannelManager& m = *Catalogue::instance().manager;
+    ChannelCatalogue& m = *Catalogue::instance().manager;
     for (auto _ : state)
         m.reloadLowpassFilterOverrides();
 }

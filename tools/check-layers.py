@@ -3,9 +3,10 @@
 
 The layers from the bottom: core, platform, service, presenter, view; the
 application (app/vireloop) stands above them all. A file may include headers
-of its own layer and of the layers below it. Includes are resolved as the
-compiler resolves quoted ones, beside the file first and then from the source
-root; what resolves to neither (Qt, generated code) is not checked.
+of its own layer and of the layers below it; a header named in Q_MOC_INCLUDE
+counts as included. Includes are resolved as the compiler resolves quoted
+ones, beside the file first and then from the source root; what resolves to
+neither (Qt, generated code) is not checked.
 
     tools/check-layers.py [--root app/common/src]
 """
@@ -18,27 +19,12 @@ import sys
 LAYERS = ["core", "platform", "service", "presenter", "view"]
 APPLICATION = "application"
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+# An include, or a header that moc's output includes for the file.
+INCLUDE = re.compile(r'^\s*(?:#\s*include\s*|Q_MOC_INCLUDE\s*\(\s*)[<"]([^>"]+)[>"]')
 
-# Upward includes that stand until the design changes, by file under the root.
-ALLOWED = {
-    # The catalogue makes, owns and feeds the item models it publishes to QML.
-    "service/channels/ChannelManager.cpp": {
-        "presenter/channels/ChannelListModel.h",
-        "presenter/channels/ChannelOnlyFilter.h",
-        "presenter/channels/EnumListModel.h",
-        "presenter/channels/EventOnlyFilter.h",
-        "presenter/channels/ListModelConcatenator.h",
-        "presenter/channels/PersistentFilter.h",
-    },
-    "service/channels/ChannelManagerPreferences.cpp": {
-        "presenter/channels/ChannelListModel.h",
-    },
-    "service/channels/ChannelManagerUserChannels.cpp": {
-        "presenter/channels/ChannelListModel.h",
-        "presenter/channels/EnumListModel.h",
-    },
-}
+# Upward includes that stand until the design changes, by file under the
+# root: {"service/x/A.cpp": {"presenter/x/B.h"}}. Keep it empty; move the code.
+ALLOWED = {}
 
 REPOSITORY = pathlib.Path(__file__).resolve().parent.parent
 

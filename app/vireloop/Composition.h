@@ -17,6 +17,7 @@
 #include "live/LiveDataFilter.h"
 #include "live/LiveDataMux.h"
 #include "live/LiveDataThrottle.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/channels/ChannelPreferencesPresenter.h"
 #include "presenter/config/ConfigurationPresenter.h"
 #include "presenter/datalogger/DataLoggerPresenter.h"
@@ -28,7 +29,6 @@
 #include "presenter/shell/AccessPresenter.h"
 #include "presenter/shell/CursorPositionProvider.h"
 #include "presenter/shell/HelpPresenter.h"
-#include "service/channels/ChannelManager.h"
 #include "service/datalogger/DataLogger.h"
 #include "view/TranslationLoader.h"
 
@@ -86,7 +86,7 @@ public:
     SettingsPresenter settings;
     SavedCredentialsModel savedCredentials;
     TranslationLoader translations;
-    ChannelManager channels;
+    ChannelCatalogue channels;
     ConfigurationPresenter config;
     DataLogger logger;
     DataLoggerPresenter loggerPresenter;

@@ -7,6 +7,7 @@
 
 #include "LiveTestCatalogue.h"
 #include "TestEnvironment.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/channels/ChannelOnlyFilter.h"
 #include "presenter/channels/ChannelPreferencesListModel.h"
 #include "presenter/channels/ChannelPreferencesPresenter.h"
@@ -18,7 +19,7 @@ class TstChannelPreferencesPresenter : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ChannelManager> m_catalogue;
+    std::unique_ptr<ChannelCatalogue> m_catalogue;
     std::unique_ptr<ChannelPreferencesPresenter> m_presenter;
 
     QAbstractItemModel* channels() const { return m_presenter->channels(); }
@@ -42,7 +43,7 @@ private slots:
     void init()
     {
         QFile::remove(testHome() + "/catalogue/channels-prefs.db");
-        m_catalogue = std::make_unique<ChannelManager>();
+        m_catalogue = std::make_unique<ChannelCatalogue>();
         m_presenter = std::make_unique<ChannelPreferencesPresenter>(m_catalogue.get());
     }
 
@@ -103,7 +104,7 @@ private slots:
     void slotsActOnTheBaseIdExceptTheExportFlag()
     {
         QVERIFY(loadLiveTestCatalogue(*m_catalogue));
-        ChannelManager& m = *m_catalogue;
+        ChannelCatalogue& m = *m_catalogue;
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Decimal places change request 16842755 3$"));
         m_presenter->overrideDecimalPlaces(CoolantRearId, 3);
         QCOMPARE(m.decPlaces(CoolantId), 3);

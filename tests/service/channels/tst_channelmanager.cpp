@@ -12,6 +12,7 @@
 
 #include "TestEnvironment.h"
 #include "TinyChannelDatabase.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/channels/ChannelListModel.h"
 #include "presenter/channels/EnumListModel.h"
 #include "presenter/channels/ListModelConcatenator.h"
@@ -80,15 +81,15 @@ class TestChannelManager : public QObject
     QString m_channels;
     QString m_prefs;
 
-    std::unique_ptr<ChannelManager> makeManager(const QString& locale = QStringLiteral("en"))
+    std::unique_ptr<ChannelCatalogue> makeManager(const QString& locale = QStringLiteral("en"))
     {
-        auto manager = std::make_unique<ChannelManager>(QString(), locale);
+        auto manager = std::make_unique<ChannelCatalogue>(QString(), locale);
         manager->setChannelsDatabaseFilePath(m_channels);
         manager->setPreferencesDatabaseFilePath(m_prefs);
         return manager;
     }
 
-    std::unique_ptr<ChannelManager> loaded(const QStringList& prefs = {})
+    std::unique_ptr<ChannelCatalogue> loaded(const QStringList& prefs = {})
     {
         if (!prefs.isEmpty())
             [&] { QVERIFY(writeSqliteFile(m_prefs, prefsTables() + prefs)); }();
@@ -108,7 +109,7 @@ private slots:
 
     void constructorLoadsNothingAndMakesTheDeviceFolder()
     {
-        ChannelManager manager;
+        ChannelCatalogue manager;
         QVERIFY(!manager.ready());
         QVERIFY(manager.channelsDatabaseFilePath().endsWith("/device/channels.db"));
         QVERIFY(manager.preferencesDatabaseFilePath().endsWith("/channels-prefs.db"));

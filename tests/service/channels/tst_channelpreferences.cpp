@@ -10,6 +10,7 @@
 
 #include "TestEnvironment.h"
 #include "TinyChannelDatabase.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/channels/ChannelListModel.h"
 #include "service/channels/ChannelManager.h"
 
@@ -66,7 +67,7 @@ QString shortId(quint32 id)
 class SignalLog : public QObject
 {
 public:
-    explicit SignalLog(ChannelManager& m)
+    explicit SignalLog(ChannelCatalogue& m)
     {
         auto* model = m.fixedChannelsAndEvents();
         connect(model, &QAbstractItemModel::dataChanged, this,
@@ -113,10 +114,10 @@ class TstChannelPreferences : public QObject
     QString m_channels;
     QString m_prefs;
 
-    std::unique_ptr<ChannelManager> loaded(const QStringList& prefs = {})
+    std::unique_ptr<ChannelCatalogue> loaded(const QStringList& prefs = {})
     {
         [&] { QVERIFY(writeSqliteFile(m_prefs, prefsTables() + prefs)); }();
-        auto m = std::make_unique<ChannelManager>();
+        auto m = std::make_unique<ChannelCatalogue>();
         m->setChannelsDatabaseFilePath(m_channels);
         m->setPreferencesDatabaseFilePath(m_prefs);
         m->loadFixedChannelsFromDatabaseFile();
@@ -145,7 +146,7 @@ class TstChannelPreferences : public QObject
     }
 
     // The preferences of one record, as "°F (3) 2+1 places, 10 Hz".
-    static QString summary(ChannelManager& m, quint32 id)
+    static QString summary(ChannelCatalogue& m, quint32 id)
     {
         const ChannelDefinition* c = m.findChannel(KorvanId(id));
         if (!c)
@@ -160,7 +161,7 @@ class TstChannelPreferences : public QObject
 
     // Both coolant records, which share their base id's preferences, and
     // the export flags of their full ids.
-    static QString summary(ChannelManager& m)
+    static QString summary(ChannelCatalogue& m)
     {
         const QString front = summary(m, kTemp);
         const QString rear = summary(m, kTempRear);

@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "TinyChannelDatabase.h"
 #include "messages.pb.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/channels/ChannelListModel.h"
 #include "presenter/channels/ChannelOnlyFilter.h"
 #include "presenter/channels/EnumListModel.h"
@@ -69,7 +70,7 @@ class TstUserChannels : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ChannelManager> m_catalogue;
+    std::unique_ptr<ChannelCatalogue> m_catalogue;
 
     static QList<quint32> ids(const QAbstractItemModel* model)
     {
@@ -85,7 +86,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(writeSqliteFile(m_dir->filePath("channels.db"),
                                 tinyChannelSchema() << tinyChannelInsert({kFixed, "Coolant", 2, 1})));
-        m_catalogue = std::make_unique<ChannelManager>();
+        m_catalogue = std::make_unique<ChannelCatalogue>();
         m_catalogue->setChannelsDatabaseFilePath(m_dir->filePath("channels.db"));
         m_catalogue->setPreferencesDatabaseFilePath(m_dir->filePath("prefs.db"));
         m_catalogue->loadFixedChannelsFromDatabaseFile();
@@ -96,7 +97,7 @@ private slots:
 
     void channelsThenEventsInMessageOrder()
     {
-        ChannelManager& m = *m_catalogue;
+        ChannelCatalogue& m = *m_catalogue;
         QSignalSpy properties(&m, &ChannelManagerCommon::channelPropertiesChanged);
         QSignalSpy reset(m.userChannelsAndEvents(), &QAbstractItemModel::modelReset);
         QTest::ignoreMessage(QtInfoMsg, "Loaded 3 user channels.");
@@ -115,7 +116,7 @@ private slots:
 
     void fieldsOfAUserChannel()
     {
-        ChannelManager& m = *m_catalogue;
+        ChannelCatalogue& m = *m_catalogue;
         m.setUserChannelsFromProtobuf(channelsABE());
         const ChannelDefinition* a = m.findChannel(KorvanId(kA));
         QVERIFY(a);
@@ -155,7 +156,7 @@ private slots:
 
     void aSecondMessageReplacesTheFirst()
     {
-        ChannelManager& m = *m_catalogue;
+        ChannelCatalogue& m = *m_catalogue;
         m.setUserChannelsFromProtobuf(channelsABE());
         auto second = std::make_shared<api::Channels>();
         addChannel(second->mutable_channels(), 0, "Zero");
@@ -177,7 +178,7 @@ private slots:
 
     void userEnumerations()
     {
-        ChannelManager& m = *m_catalogue;
+        ChannelCatalogue& m = *m_catalogue;
         auto enums = std::make_shared<api::UserEnums>();
         api::UserEnum* gear = enums->add_enums();
         gear->set_id(7);
@@ -222,7 +223,7 @@ private slots:
 
     void associationsChooseTheValueTexts()
     {
-        ChannelManager& m = *m_catalogue;
+        ChannelCatalogue& m = *m_catalogue;
         m.setUserChannelsFromProtobuf(channelsABE());
         auto enums = std::make_shared<api::UserEnums>();
         api::UserEnum* states = enums->add_enums();

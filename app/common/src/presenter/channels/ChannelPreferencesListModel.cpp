@@ -1,8 +1,8 @@
 #include "presenter/channels/ChannelPreferencesListModel.h"
 
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/channels/ChannelPreferencesPresenter.h"
 #include "presenter/channels/ChannelRoles.h"
-#include "service/channels/ChannelManager.h"
 
 ChannelPreferencesListModel::ChannelPreferencesListModel(ChannelPreferencesPresenter* presenter)
     : QIdentityProxyModel(presenter)

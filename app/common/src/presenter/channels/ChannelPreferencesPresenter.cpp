@@ -3,9 +3,9 @@
 #include <QDebug>
 
 #include "core/InternalCheck.h"
+#include "presenter/channels/ChannelCatalogue.h"
 #include "presenter/channels/ChannelOnlyFilter.h"
 #include "presenter/channels/ChannelPreferencesListModel.h"
-#include "service/channels/ChannelManager.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ uint baseIdOf(uint channelId)
 
 } // namespace
 
-ChannelPreferencesPresenter::ChannelPreferencesPresenter(ChannelManager* catalogue, QObject* parent)
+ChannelPreferencesPresenter::ChannelPreferencesPresenter(ChannelCatalogue* catalogue, QObject* parent)
     : QObject(parent)
     , m_catalogue(catalogue)
 {

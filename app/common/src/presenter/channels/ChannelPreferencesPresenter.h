@@ -7,7 +7,7 @@
 
 #include "core/PropertyMacros.h"
 
-class ChannelManager;
+class ChannelCatalogue;
 class ChannelPreferencesListModel;
 
 // \brief The QML-facing controller of the per-channel display preferences:
@@ -25,9 +25,9 @@ class ChannelPreferencesPresenter : public QObject
 
 public:
     // The catalogue must outlive the presenter.
-    explicit ChannelPreferencesPresenter(ChannelManager* catalogue, QObject* parent = nullptr);
+    explicit ChannelPreferencesPresenter(ChannelCatalogue* catalogue, QObject* parent = nullptr);
 
-    [[nodiscard]] ChannelManager* catalogue() const { return m_catalogue; }
+    [[nodiscard]] ChannelCatalogue* catalogue() const { return m_catalogue; }
 
 public slots:
     void overrideChannelUnit(uint channelId, QString newUnitName);
@@ -44,5 +44,5 @@ public slots:
     void setExportEnabled(uint channelId, bool enabled);
 
 private:
-    ChannelManager* m_catalogue;
+    ChannelCatalogue* m_catalogue;
 };

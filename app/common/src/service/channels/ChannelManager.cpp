@@ -10,13 +10,6 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
-#include "presenter/channels/ChannelListModel.h"
-#include "presenter/channels/ChannelOnlyFilter.h"
-#include "presenter/channels/EnumListModel.h"
-#include "presenter/channels/EventOnlyFilter.h"
-#include "presenter/channels/ListModelConcatenator.h"
-#include "presenter/channels/PersistentFilter.h"
-
 namespace {
 
 constexpr uint kUserEnumBit = 1u << 20;
@@ -35,19 +28,6 @@ ChannelManager::ChannelManager(QString tablePrefix, QString locale, QObject* par
     : ChannelManagerCommon(parent)
     , m_database(std::move(tablePrefix))
 {
-    m_fixedChannelsAndEvents = new ChannelListModel(this);
-    m_fixedChannels = new ChannelOnlyFilter(this);
-    m_fixedEvents = new EventOnlyFilter(this);
-    m_persistentChannels = new PersistentFilter(this);
-    m_userChannelsAndEvents = new ChannelListModel(this);
-    m_userChannels = new ChannelOnlyFilter(this);
-    m_userEvents = new EventOnlyFilter(this);
-    m_allChannelsAndEvents = new ListModelConcatenator(this);
-    m_allChannels = new ListModelConcatenator(this);
-    m_allEvents = new ListModelConcatenator(this);
-    m_allUnits = new QStringListModel(this);
-    m_fixedEnums = new EnumListModel(this);
-    m_userEnums = new EnumListModel(this);
     m_queryResult = new QSqlQueryModel(this);
 
     m_language = pickLanguage(locale);
@@ -56,25 +36,10 @@ ChannelManager::ChannelManager(QString tablePrefix, QString locale, QObject* par
     const QDir deviceFolder(QStringLiteral("%1/device").arg(dataFolder()));
     if (!deviceFolder.exists())
         deviceFolder.mkpath(QStringLiteral("."));
-
-    m_fixedChannels->setSourceModel(m_fixedChannelsAndEvents);
-    m_fixedEvents->setSourceModel(m_fixedChannelsAndEvents);
-    m_persistentChannels->setSourceModel(m_fixedChannelsAndEvents);
-    m_userChannels->setSourceModel(m_userChannelsAndEvents);
-    m_userEvents->setSourceModel(m_userChannelsAndEvents);
-    m_allChannelsAndEvents->addSourceModel(m_fixedChannelsAndEvents);
-    m_allChannelsAndEvents->addSourceModel(m_userChannelsAndEvents);
-    m_allChannels->addSourceModel(m_fixedChannels);
-    m_allChannels->addSourceModel(m_userChannels);
-    m_allEvents->addSourceModel(m_fixedEvents);
-    m_allEvents->addSourceModel(m_userEvents);
 }
 
 ChannelManager::~ChannelManager()
 {
-    // The models reference the lists; let them go before the lists do.
-    m_fixedChannelsAndEvents->setChannels(nullptr);
-    m_userChannelsAndEvents->setChannels(nullptr);
     detachQueryResult();
 }
 
@@ -115,7 +80,7 @@ QString ChannelManager::displayValue(KorvanId::Raw id, QVariant value, bool conv
     const auto association = m_enumAssociations.constFind(id);
     if (association != m_enumAssociations.cend()) {
         const uint enumId = association.value();
-        const auto& enums = (enumId & kUserEnumBit) ? m_userEnumValues : m_fixedEnumValues;
+        const auto& enums = (enumId & kUserEnumBit) ? m_userEnums.values : m_fixedEnums.values;
         const auto values = enums.constFind(enumId);
         if (values != enums.cend()) {
             const auto text = values->constFind(value.toInt());
@@ -191,11 +156,11 @@ bool ChannelManager::exportEnabled(KorvanId::Raw id)
 
 QString ChannelManager::enumName(uint32_t enumId)
 {
-    const auto fixed = m_fixedEnumNames.constFind(enumId);
-    if (fixed != m_fixedEnumNames.cend())
+    const auto fixed = m_fixedEnums.names.constFind(enumId);
+    if (fixed != m_fixedEnums.names.cend())
         return fixed.value();
-    const auto user = m_userEnumNames.constFind(enumId);
-    if (user != m_userEnumNames.cend())
+    const auto user = m_userEnums.names.constFind(enumId);
+    if (user != m_userEnums.names.cend())
         return user.value() + QStringLiteral(" (User)");
     return QStringLiteral("Unknown Enum: %1").arg(enumId);
 }
@@ -322,7 +287,6 @@ void ChannelManager::loadFixedChannelsFromDatabaseFile()
     }
 
     loadUnitConversions();
-    m_allUnits->setStringList(m_unitConversion.allUnitSymbols());
     loadFixedEnums();
 
     m_fixedIndex.clear();
@@ -333,7 +297,7 @@ void ChannelManager::loadFixedChannelsFromDatabaseFile()
         m_fixedRowsByBaseId[m_fixedList.at(i).id.baseId()].append(i);
     }
     applyUnitOverrides(m_fixedList);
-    m_fixedChannelsAndEvents->setChannels(&m_fixedList);
+    emit fixedChannelListReplaced();
     reloadExportEnabled();
     emit channelPropertiesChanged();
     set_ready(true);
@@ -349,17 +313,13 @@ QList<ChannelDefinition> ChannelManager::loadNewChannels(bool* ok)
 
 void ChannelManager::loadFixedEnums()
 {
-    m_fixedEnumValues.clear();
-    m_fixedEnumNames.clear();
-    m_fixedEnumShortNames.clear();
+    // A failed read leaves the tables empty without announcing them.
+    m_fixedEnums = {};
     std::optional<ChannelEnumTables> enums = m_database.readEnums();
     if (!enums)
         return;
-    m_fixedEnumValues = std::move(enums->values);
-    m_fixedEnumNames = std::move(enums->names);
-    m_fixedEnumShortNames = std::move(enums->shortNames);
-    m_fixedEnums->setEnums(m_fixedEnumValues, m_fixedEnumNames, m_fixedEnumShortNames);
-    qInfo() << "Fixed enums model updated with" << m_fixedEnums->rowCount() << "items";
+    m_fixedEnums = std::move(*enums);
+    emit fixedEnumTablesReplaced();
 }
 
 void ChannelManager::loadUnitConversions()

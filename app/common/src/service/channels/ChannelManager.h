@@ -13,28 +13,12 @@
 #include <optional>
 
 #include <QSqlQueryModel>
-#include <QStringListModel>
 
 #include "core/PropertyMacros.h"
 #include "service/channels/ChannelDatabase.h"
 #include "service/channels/ChannelDefinition.h"
 #include "service/channels/ChannelManagerCommon.h"
 #include "service/channels/UnitConversion.h"
-
-// The item models the catalogue publishes; moc needs their full types for
-// the properties, users of this header do not.
-class ChannelListModel;
-class ChannelOnlyFilter;
-class EnumListModel;
-class EventOnlyFilter;
-class ListModelConcatenator;
-class PersistentFilter;
-Q_MOC_INCLUDE("presenter/channels/ChannelListModel.h")
-Q_MOC_INCLUDE("presenter/channels/ChannelOnlyFilter.h")
-Q_MOC_INCLUDE("presenter/channels/EnumListModel.h")
-Q_MOC_INCLUDE("presenter/channels/EventOnlyFilter.h")
-Q_MOC_INCLUDE("presenter/channels/ListModelConcatenator.h")
-Q_MOC_INCLUDE("presenter/channels/PersistentFilter.h")
 
 namespace api {
 class Channels;
@@ -44,8 +28,9 @@ class UserEnums;
 
 // \brief The channel catalogue: every channel and event definition of the
 // channel database (with the user's preference overrides) and of the device
-// configuration, the enumerations, the unit tables, and the item models
-// through which QML sees them.
+// configuration, the enumerations and the unit tables. Each change of a
+// list is announced by a signal; the item models over the lists are built on
+// those (ChannelCatalogue).
 //
 // The channel database is opened on the process-wide default SQLite
 // connection with the preference database attached as "prefs". Loads are
@@ -55,19 +40,6 @@ class ChannelManager : public ChannelManagerCommon
 {
     Q_OBJECT
     KV_READONLY_PROPERTY(bool, ready, false)
-    KV_READONLY_PROPERTY(ChannelListModel*, fixedChannelsAndEvents, nullptr)
-    KV_READONLY_PROPERTY(ChannelOnlyFilter*, fixedChannels, nullptr)
-    KV_READONLY_PROPERTY(EventOnlyFilter*, fixedEvents, nullptr)
-    KV_READONLY_PROPERTY(PersistentFilter*, persistentChannels, nullptr)
-    KV_READONLY_PROPERTY(ChannelListModel*, userChannelsAndEvents, nullptr)
-    KV_READONLY_PROPERTY(ChannelOnlyFilter*, userChannels, nullptr)
-    KV_READONLY_PROPERTY(EventOnlyFilter*, userEvents, nullptr)
-    KV_READONLY_PROPERTY(ListModelConcatenator*, allChannelsAndEvents, nullptr)
-    KV_READONLY_PROPERTY(ListModelConcatenator*, allChannels, nullptr)
-    KV_READONLY_PROPERTY(ListModelConcatenator*, allEvents, nullptr)
-    KV_READONLY_PROPERTY(QStringListModel*, allUnits, nullptr)
-    KV_READONLY_PROPERTY(EnumListModel*, fixedEnums, nullptr)
-    KV_READONLY_PROPERTY(EnumListModel*, userEnums, nullptr)
     KV_READONLY_PROPERTY(QSqlQueryModel*, queryResult, nullptr)
     KV_READONLY_PROPERTY(QString, sqlError, {})
 
@@ -106,6 +78,13 @@ public:
     // One hash lookup; the user bit selects the user list. Null without a record.
     [[nodiscard]] const ChannelDefinition* findChannel(KorvanId id) const;
 
+    // The lists in row order. Each list object lives as long as the
+    // catalogue; its contents change only as the signals below announce.
+    [[nodiscard]] const QList<ChannelDefinition>& fixedChannelList() const { return m_fixedList; }
+    [[nodiscard]] const QList<ChannelDefinition>& userChannelList() const { return m_userList; }
+    [[nodiscard]] const ChannelEnumTables& fixedEnumTables() const { return m_fixedEnums; }
+    [[nodiscard]] const ChannelEnumTables& userEnumTables() const { return m_userEnums; }
+
     void setLanguage(QString locale);
     [[nodiscard]] static QString pickLanguage(const QString& locale);
     [[nodiscard]] QString language() const { return m_language; }
@@ -122,9 +101,9 @@ public:
 
     // Preference changes, keyed by the channel's base id (bits 0-15) except
     // the export flag. Each writes the preference database, then refreshes
-    // the fixed records it touches: per record dataChanged on
-    // fixedChannelsAndEvents, then the channel's own signal when its value
-    // changed. Nothing happens while the connection is closed.
+    // the fixed records it touches: per record fixedChannelChanged, then the
+    // channel's own signal when its value changed. Nothing happens while the
+    // connection is closed.
     //
     // A unit the channel's database unit does not convert to is refused.
     void overrideChannelUnit(uint baseId, QString unitName);
@@ -153,6 +132,15 @@ public:
 
 signals:
     void userErrorMessage(QString error);
+    // A load replaced the fixed list (and the unit table), before
+    // channelPropertiesChanged.
+    void fixedChannelListReplaced();
+    // A preference refresh rewrote the fixed record at row, before the
+    // channel's own signal.
+    void fixedChannelChanged(int row);
+    void userChannelListReplaced();
+    void fixedEnumTablesReplaced();
+    void userEnumTablesReplaced();
 
 public slots:
     void setChannelsDatabaseFilePath(QString filePath);
@@ -179,8 +167,8 @@ private:
     void reloadDecimalPlacesOverrides(std::optional<uint> baseId);
     void reloadLowpassFilterOverrides(std::optional<uint> baseId);
     // Calls apply(record, value) for every fixed record of each row's id, in list
-    // order, then emits dataChanged for its row and, when apply returned
-    // true, changed(id).
+    // order, then emits fixedChannelChanged for its row and, when apply
+    // returned true, changed(id).
     template <typename Apply>
     void refreshRecords(const QList<PreferenceRow>& rows, Apply apply, void (ChannelManagerCommon::*changed)(KorvanId));
     // Writes the bytes beside the database file, checks them and swaps them in.
@@ -193,12 +181,8 @@ private:
     QString m_preferencesDatabaseFilePath;
     UnitConversion m_unitConversion;
 
-    QMap<uint, QMap<int, QString>> m_fixedEnumValues;
-    QMap<uint, QString> m_fixedEnumNames;
-    QMap<uint, QMap<int, QString>> m_fixedEnumShortNames;
-    QMap<uint, QMap<int, QString>> m_userEnumValues;
-    QMap<uint, QString> m_userEnumNames;
-    QMap<uint, QMap<int, QString>> m_userEnumShortNames;
+    ChannelEnumTables m_fixedEnums;
+    ChannelEnumTables m_userEnums;
     QMap<uint, uint> m_enumAssociations; // channel raw id to enumeration raw id
 
     QList<ChannelDefinition> m_fixedList;

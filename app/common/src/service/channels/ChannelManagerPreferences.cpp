@@ -9,7 +9,6 @@
 
 #include <cmath>
 
-#include "presenter/channels/ChannelListModel.h"
 #include "service/channels/SqliteFileReplacement.h"
 
 namespace {
@@ -64,7 +63,7 @@ void ChannelManager::refreshRecords(const QList<PreferenceRow>& rows, Apply appl
             if (record.id != row.id)
                 continue;
             const bool valueChanged = apply(record, row.value);
-            m_fixedChannelsAndEvents->notifyRowChanged(i);
+            emit fixedChannelChanged(i);
             if (valueChanged)
                 emit(this->*changed)(row.id);
         }

@@ -6,8 +6,6 @@
 
 #include "core/KorvanEnum.h"
 #include "messages.pb.h"
-#include "presenter/channels/ChannelListModel.h"
-#include "presenter/channels/EnumListModel.h"
 #include "service/channels/EnumParser.h"
 
 namespace {
@@ -67,19 +65,17 @@ void ChannelManager::setUserChannelsFromProtobuf(std::shared_ptr<api::Channels> 
     for (int i = 0; i < m_userList.size(); ++i)
         m_userIndex.insert(m_userList.at(i).id, i);
     applyUnitOverrides(m_userList);
-    m_userChannelsAndEvents->setChannels(&m_userList);
+    emit userChannelListReplaced();
     qInfo() << "Loaded" << m_userList.size() << "user channels.";
     emit channelPropertiesChanged();
 }
 
 void ChannelManager::setUserEnumsFromProtobuf(std::shared_ptr<api::UserEnums> userEnums)
 {
-    m_userEnumValues.clear();
-    m_userEnumNames.clear();
-    m_userEnumShortNames.clear();
+    m_userEnums = {};
     if (!userEnums) {
         qInfo() << "User enums is null";
-        m_userEnums->setEnums(m_userEnumValues, m_userEnumNames, m_userEnumShortNames);
+        emit userEnumTablesReplaced();
         return;
     }
     for (const api::UserEnum& e : userEnums->enums()) {
@@ -94,13 +90,13 @@ void ChannelManager::setUserEnumsFromProtobuf(std::shared_ptr<api::UserEnums> us
         }
         // The configuration's enumeration id with the user bit (20) set.
         const uint key = KorvanEnum(e.id()).enumId() | (1u << 20);
-        m_userEnumValues.insert(key, values);
+        m_userEnums.values.insert(key, values);
         if (!shortNames.isEmpty())
-            m_userEnumShortNames.insert(key, shortNames);
-        m_userEnumNames.insert(key, text(e.name()));
+            m_userEnums.shortNames.insert(key, shortNames);
+        m_userEnums.names.insert(key, text(e.name()));
     }
-    qInfo() << "Loaded" << m_userEnumValues.size() << "user enums from protobuf";
-    m_userEnums->setEnums(m_userEnumValues, m_userEnumNames, m_userEnumShortNames);
+    qInfo() << "Loaded" << m_userEnums.values.size() << "user enums from protobuf";
+    emit userEnumTablesReplaced();
 }
 
 void ChannelManager::setEnumAssociationsFromProtobuf(const std::shared_ptr<api::EnumAssociations>& associations)
