@@ -1,6 +1,6 @@
 #include "presenter/config/ConfigurationPresenter.h"
-#include "presenter/config/DbcFile.h"
 #include "service/channels/ChannelManager.h"
+#include "service/configfiles/DbcFile.h"
 
 #include "ConfigTestSupport.h"
 #include "RootSignalRecorder.h"
