@@ -1,7 +1,7 @@
 #include "presenter/config/ConfigurationPresenter.h"
-#include "presenter/config/WorkspaceFile.h"
 #include "presenter/config/WorkspacePresenter.h"
 #include "service/channels/ChannelManager.h"
+#include "service/configfiles/WorkspaceFile.h"
 
 #include "ConfigTestSupport.h"
 #include "SettingsPresenter.h"
