@@ -1,8 +1,8 @@
 #include "LogsDownloadSetup.h"
 
 #include "DeviceLogService.h"
+#include "presenter/logdownload/LogDownloadPresenter.h"
 #include "presenter/shell/ToastManager.h"
-#include "view/logdownload/LogDownloadPresenter.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,11 +9,11 @@
 
 #include "GpxFileParser.h"
 #include "RecordingConfig.h"
-#include "view/logdownload/LogDownloadPresenter.h"
 #include "presenter/channels/BossModelFilter.h"
 #include "presenter/channels/ChannelProperty.h"
 #include "presenter/config/ConfigListModel.h"
 #include "presenter/live/RealtimeChannelValueModel.h"
+#include "presenter/logdownload/LogDownloadPresenter.h"
 #include "presenter/shell/ColorValue.h"
 #include "presenter/shell/ToastManager.h"
 #include "view/colorpicker/ColorPickerTypes.h"

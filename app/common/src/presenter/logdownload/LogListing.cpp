@@ -1,4 +1,4 @@
-#include "view/logdownload/LogListing.h"
+#include "presenter/logdownload/LogListing.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

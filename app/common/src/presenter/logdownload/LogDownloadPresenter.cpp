@@ -1,6 +1,6 @@
-#include "view/logdownload/LogDownloadPresenter.h"
+#include "presenter/logdownload/LogDownloadPresenter.h"
 
-#include "view/logdownload/LogListing.h"
+#include "presenter/logdownload/LogListing.h"
 
 #include <QDebug>
 #include <QDir>

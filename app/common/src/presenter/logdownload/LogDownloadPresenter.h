@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/PropertyMacros.h"
-#include "view/logdownload/LogDownloadListModel.h"
+#include "presenter/logdownload/LogDownloadListModel.h"
 
 #include <QDateTime>
 #include <QHash>

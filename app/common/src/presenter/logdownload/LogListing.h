@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/logdownload/LogDownloadListModel.h"
+#include "presenter/logdownload/LogDownloadListModel.h"
 
 #include <QByteArray>
 #include <QList>
