@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "presenter/logdownload/LogDownloadListModel.h"
-#include "presenter/logdownload/LogListing.h"
+#include "service/logdownload/LogListing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

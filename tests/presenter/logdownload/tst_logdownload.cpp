@@ -10,7 +10,7 @@
 #include "service/datalogger/DataLogger.h"
 #include "service/datalogger/Log22.h"
 #include "presenter/logdownload/LogDownloadPresenter.h"
-#include "presenter/logdownload/LogListing.h"
+#include "service/logdownload/LogListing.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "presenter/logdownload/LogDownloadPresenter.h"
 
-#include "presenter/logdownload/LogListing.h"
+#include "service/logdownload/LogListing.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "presenter/logdownload/LogListing.h"
+#include "service/logdownload/LogListing.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

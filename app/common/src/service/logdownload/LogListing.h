@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presenter/logdownload/LogDownloadListModel.h"
+#include "service/logdownload/DeviceLogEntry.h"
 
 #include <QByteArray>
 #include <QList>
