@@ -4,8 +4,8 @@
 // against reading the same file's lines with QTextStream alone.
 
 #include "BenchApplication.h"
-#include "presenter/config/DbcFile.h"
 #include "service/channels/ChannelManager.h"
+#include "service/configfiles/DbcFile.h"
 
 #include <QFile>
 #include <QLoggingCategory>

@@ -3,7 +3,7 @@
 // folders hold links that point out of it. An accepted path names one file
 // directly inside one of the four sub-folders, and where it really is lies
 // inside the collection; a read through it never reaches the file outside.
-#include "presenter/config/FileCollection.h"
+#include "service/configfiles/FileCollection.h"
 
 #include "FuzzSupport.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "presenter/config/DbcFile.h"
+#include "service/configfiles/DbcFile.h"
 
 namespace {
 

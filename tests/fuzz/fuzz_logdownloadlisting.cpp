@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "view/logdownload/LogDownloadListModel.h"
-#include "view/logdownload/LogListing.h"
+#include "presenter/logdownload/LogDownloadListModel.h"
+#include "service/logdownload/LogListing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

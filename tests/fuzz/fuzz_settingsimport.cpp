@@ -8,7 +8,7 @@
 #include "core/SettingsKey.h"
 #include "platform/CredentialStore.h"
 #include "service/configpackage/ConfigPackageKeys.h"
-#include "view/CrashReporter.h"
+#include "service/crashreport/CrashReporter.h"
 
 #include <QSettings>
 

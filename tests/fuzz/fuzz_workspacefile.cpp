@@ -5,7 +5,7 @@
 // same, or nothing; the settings that go on to the import never hold a key
 // that says where the program connects or what it logs in with, nor one
 // spelt otherwise than the settings store keeps it.
-#include "presenter/config/WorkspaceFile.h"
+#include "service/configfiles/WorkspaceFile.h"
 #include "core/SettingsKey.h"
 
 #include <google/protobuf/descriptor.h>

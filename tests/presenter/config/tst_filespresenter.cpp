@@ -1,5 +1,5 @@
-#include "presenter/config/FileCollection.h"
 #include "presenter/config/FilesPresenter.h"
+#include "service/configfiles/FileCollection.h"
 
 #include "TestEnvironment.h"
 

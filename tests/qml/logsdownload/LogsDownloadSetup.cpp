@@ -2,8 +2,8 @@
 
 #include "DeviceLogService.h"
 #include "QuickTestMain.h"
+#include "presenter/logdownload/LogDownloadPresenter.h"
 #include "presenter/shell/ToastManager.h"
-#include "view/logdownload/LogDownloadPresenter.h"
 
 #include <QDir>
 #include <QFile>

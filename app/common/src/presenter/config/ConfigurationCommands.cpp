@@ -2,11 +2,11 @@
 
 #include "ConfigRoot.h"
 #include "ConfigTransfer.h"
-#include "DbcFile.h"
 #include "DocumentPaths.h"
 #include "ProtobufReflection.h"
 #include "TableLimits.h"
 #include "UndoHistory.h"
+#include "service/configfiles/DbcFile.h"
 
 #include "messages.pb.h"
 

@@ -1,7 +1,5 @@
 #include "FilesPresenter.h"
 
-#include "FileCollection.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PropertyMacros.h"
+#include "service/configfiles/FileCollection.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,8 +11,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
-
-class FileCollection;
 
 // A read-only list property whose setter is public but not a slot: the
 // presenter's connections to the collections call it.

@@ -1,9 +1,9 @@
 #include "WorkspacePresenter.h"
 
 #include "ConfigurationPresenter.h"
-#include "WorkspaceFile.h"
 #include "presenter/shell/SettingsInterface.h"
 #include "service/channels/ChannelManagerCommon.h"
+#include "service/configfiles/WorkspaceFile.h"
 
 #include <google/protobuf/message.h>
 

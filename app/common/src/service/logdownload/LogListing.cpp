@@ -1,4 +1,4 @@
-#include "view/logdownload/LogListing.h"
+#include "service/logdownload/LogListing.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,21 +1,10 @@
 #pragma once
 
+#include "service/logdownload/DeviceLogEntry.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
-
-// One log file as the device lists it, with the state of its download.
-struct DeviceLogEntry
-{
-    QString name;
-    qint64 size = 0;
-    QString deviceHash;
-    QString syncStatus = QStringLiteral("NotDownloaded");
-    QString downloadId;
-    qint64 received = 0;
-    qint64 total = 0;
-    double progress = 0.0;
-};
 
 // \brief The device's log files for QML, one row per file: the parts of the
 // file name decoded for display, the sync status and the running download.

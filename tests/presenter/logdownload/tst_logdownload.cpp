@@ -9,8 +9,8 @@
 #include "Log22Writer.h"
 #include "service/datalogger/DataLogger.h"
 #include "service/datalogger/Log22.h"
-#include "view/logdownload/LogDownloadPresenter.h"
-#include "view/logdownload/LogListing.h"
+#include "presenter/logdownload/LogDownloadPresenter.h"
+#include "service/logdownload/LogListing.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -22,8 +22,8 @@
 #include "TestEnvironment.h"
 #include "platform/CurlGlobal.h"
 #include "platform/SystemInfo.h"
-#include "view/AsyncCrashSender.h"
-#include "view/CrashReporter.h"
+#include "service/crashreport/AsyncCrashSender.h"
+#include "service/crashreport/CrashReporter.h"
 
 using vireloop::test::EventuallyMs;
 using vireloop::test::MessageLog;

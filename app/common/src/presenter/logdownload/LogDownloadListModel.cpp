@@ -1,4 +1,4 @@
-#include "view/logdownload/LogDownloadListModel.h"
+#include "presenter/logdownload/LogDownloadListModel.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/logdownload/LogDownloadListModel.h"
+#include "service/logdownload/DeviceLogEntry.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "presenter/config/FileCollection.h"
+#include "service/configfiles/FileCollection.h"
 
 #include "TestEnvironment.h"
 

@@ -4,7 +4,7 @@
 
 #include "TestEnvironment.h"
 
-#include "view/logdownload/LogDownloadListModel.h"
+#include "presenter/logdownload/LogDownloadListModel.h"
 
 #include <QTest>
 #include <QTimeZone>
