@@ -160,15 +160,7 @@ bool TimePlotFrame::followLive(const DataLoggerPresenter* presenter, ValueSpan r
         return since;
     };
 
-    const IdList& ids = m_inputs.ids;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        SeriesRecord& record = m_records[std::size_t(i)];
-        const KorvanId::Raw id = ids.at(i);
-        if (id == 0) {
-            empty(record);
-            continue;
-        }
-        const bool changed = assign(record, i, id);
+    forEachTrace([&](SeriesRecord& record, KorvanId::Raw id, bool changed) {
         const LiveTrace::Source source{&logger, KorvanId(id), record.packedColor, &m_scratch};
         if (!onlyAppended || changed || !record.live) {
             record.liveTrace.rebuild(record.vertices, source, window, heldSince());
@@ -178,7 +170,7 @@ bool TimePlotFrame::followLive(const DataLoggerPresenter* presenter, ValueSpan r
         }
         record.live = true;
         record.pulled = false;
-    }
+    });
     return true;
 }
 
@@ -194,18 +186,10 @@ void TimePlotFrame::pullSeries(const DataLoggerPresenter* presenter)
     m_seriesKey = key;
     m_seriesKeyValid = true;
 
-    const IdList& ids = m_inputs.ids;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        SeriesRecord& record = m_records[std::size_t(i)];
-        const KorvanId::Raw id = ids.at(i);
-        if (id == 0) {
-            empty(record);
-            continue;
-        }
-        const bool changed = assign(record, i, id);
+    forEachTrace([&](SeriesRecord& record, KorvanId::Raw id, bool changed) {
         if (keyChanged || changed || !record.pulled)
             pullRecord(record, id, presenter);
-    }
+    });
 }
 
 void TimePlotFrame::pullRecord(SeriesRecord& record, KorvanId::Raw id, const DataLoggerPresenter* presenter)

@@ -172,6 +172,23 @@ private:
     // Sets the record's id and colour for slot i; true when they changed.
     bool assign(SeriesRecord& record, qsizetype i, KorvanId::Raw id);
     static void empty(SeriesRecord& record);
+    // Calls f(record, id, changed) for each slot with a channel, after
+    // setting its id and colour; a slot without one is emptied.
+    template <typename F>
+    void forEachTrace(F&& f)
+    {
+        const IdList& ids = m_inputs.ids;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            SeriesRecord& record = m_records[std::size_t(i)];
+            const KorvanId::Raw id = ids.at(i);
+            if (id == 0) {
+                empty(record);
+                continue;
+            }
+            const bool changed = assign(record, i, id);
+            f(record, id, changed);
+        }
+    }
     [[nodiscard]] bool laidOut(qsizetype i) const;
     void layOut();
 
