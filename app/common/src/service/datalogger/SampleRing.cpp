@@ -1,48 +1,16 @@
 #include "service/datalogger/SampleRing.h"
 
-#include "core/SimdMinMax.h"
-
 #include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 [[nodiscard]] quint64 distance(TimestampMs a, TimestampMs b)
 {
     return a > b ? quint64(a) - quint64(b) : quint64(b) - quint64(a);
-}
-
-// Smallest and largest value of n floats; NaN drops out because it fails
-// every comparison. {inf, -inf} when there is none.
-[[nodiscard]] std::pair<float, float> finiteExtremes(const float* values, int n)
-{
-    float lo = std::numeric_limits<float>::infinity();
-    float hi = -std::numeric_limits<float>::infinity();
-    int i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    // minps(v, lo) is v < lo ? v : lo, lane by lane: the scalar rule below.
-    // Two accumulators each, so consecutive steps do not wait on each other.
-    __m128 vlo = _mm_set1_ps(lo);
-    __m128 vhi = _mm_set1_ps(hi);
-    __m128 vlo2 = vlo;
-    __m128 vhi2 = vhi;
-    for (; i + 8 <= n; i += 8) {
-        const __m128 a = _mm_loadu_ps(values + i);
-        const __m128 b = _mm_loadu_ps(values + i + 4);
-        vlo = _mm_min_ps(a, vlo);
-        vhi = _mm_max_ps(a, vhi);
-        vlo2 = _mm_min_ps(b, vlo2);
-        vhi2 = _mm_max_ps(b, vhi2);
-    }
-    vlo = _mm_min_ps(vlo2, vlo);
-    vhi = _mm_max_ps(vhi2, vhi);
-    simd::foldMinMax(vlo, vhi, lo, hi);
-#endif
-    for (; i < n; ++i) {
-        const float v = values[i];
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-    }
-    return {lo, hi};
 }
 
 } // namespace
@@ -302,9 +270,12 @@ void SampleRing::recomputeRange(int channel)
     checkChannel(channel);
     // The held samples occupy array indexes 0 .. m_length - 1 whatever the
     // ring's start, so the order of the walk does not matter for the extremes.
-    const auto [lo, hi] = finiteExtremes(values(channel), m_length);
-    if (lo > hi)
+    // Completed blocks give theirs; the block being written is scanned.
+    const BlockExtremes::Run run = m_extremes.run(channel, values(channel), 0, m_length);
+    if (run.empty())
         return;
+    const float lo = run.low;
+    const float hi = run.high;
     ValueRange range{double(lo), double(hi)};
     if (lo == hi) {
         if (lo > 0)
