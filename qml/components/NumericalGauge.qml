@@ -23,14 +23,33 @@ Rectangle {
     readonly property real valueFontSize: dynamicFontSize ? height * 0.5 : 48
 
     property bool _showEdit: false
+    // Fitted value sizes by text length, for the current gauge size.
+    property var _fitSizes: ({})
+    property real _valuePixelSize: valueFontSize
+    property bool _fitReady: false
 
     implicitHeight: 100
     implicitWidth: implicitHeight * 3
     color: _showEdit ? Style.colorLayers[uiLayer + 1] : "transparent"
 
     function _fitLength() {
-        if (valueFit.text.length !== value.text.length)
+        if (!_fitReady)
+            return
+        const length = value.text.length
+        const known = _fitSizes[length]
+        if (known !== undefined) {
+            _valuePixelSize = known
+            return
+        }
+        if (valueFit.text.length !== length)
             valueFit.text = value.text
+        _fitSizes[length] = valueFit.fontInfo.pixelSize
+        _valuePixelSize = valueFit.fontInfo.pixelSize
+    }
+
+    function _refit() {
+        _fitSizes = {}
+        _fitLength()
     }
 
     RealtimeChannelValueModel {
@@ -89,8 +108,8 @@ Rectangle {
     }
 
     // The value's fitted size: a text of the same length in this monospaced
-    // font fits the same size, so fitting (several layouts) runs only when
-    // the length or the gauge's size changes, not on every value.
+    // font fits the same size, so fitting (several layouts) runs once per
+    // length and gauge size, not on every value.
     KvText {
         id: valueFit
         objectName: "gaugeValueFit"
@@ -101,6 +120,16 @@ Rectangle {
         font.pixelSize: gauge.valueFontSize
         fontSizeMode: Text.Fit
         minimumPixelSize: 6
+        onWidthChanged: gauge._refit()
+        onHeightChanged: gauge._refit()
+        onFontChanged: gauge._refit()
+        // A fit the text did by itself, after a change of its size.
+        onFontInfoChanged: {
+            if (gauge._fitReady && text.length === value.text.length) {
+                gauge._fitSizes[text.length] = fontInfo.pixelSize
+                gauge._valuePixelSize = fontInfo.pixelSize
+            }
+        }
     }
 
     KvText {
@@ -114,12 +143,15 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         font.family: "Jetbrains Mono"
         font.bold: true
-        font.pixelSize: valueFit.fontInfo.pixelSize
+        font.pixelSize: gauge._valuePixelSize
         text: !valueModel.valid ? "-"
                                 : gauge.showUnits ? valueModel.displayValue + " " + valueModel.units
                                                   : valueModel.displayValue
         onTextChanged: gauge._fitLength()
-        Component.onCompleted: gauge._fitLength()
+        Component.onCompleted: {
+            gauge._fitReady = true
+            gauge._fitLength()
+        }
     }
 
     KvFontIconButton {
