@@ -15,6 +15,7 @@
 #include "Composition.h"
 #include "GridLayout.h"
 #include "LiveChainStages.h"
+#include "Startup.h"
 #include "platform/CredentialStore.h"
 #include "view/KvQuickView.h"
 
@@ -29,6 +30,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -259,9 +261,13 @@ int main(int argc, char** argv)
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, home.filePath(QString::fromLatin1(name)).toUtf8());
     qputenv("LANG", "C.UTF-8");
+    // The program's own start: its surface format and fonts shape every frame.
+    startup::prepareProcess();
+    const auto cleanup = qScopeGuard(startup::cleanupProcess);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Korvan"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vireloop"));
+    startup::setIdentity();
+    startup::setSurfaceFormat();
+    startup::loadFonts();
 
     QCommandLineParser parser;
     const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Run time."), QStringLiteral("s"),
