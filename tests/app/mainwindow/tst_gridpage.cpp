@@ -1,7 +1,7 @@
 // The grid page of the main window as a person uses it: a grid of gauges in
 // the client layout, connect from the File menu to the local telemetry
 // service, and every gauge shows its channel's value as the catalogue
-// formats it.
+// formats it, the latest one even while values arrive faster than frames.
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,6 +37,8 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml")));
         sim::TelemetryService::Options options;
         options.channels = Rows * Columns;
+        // Faster than the window draws: gauges show one value a frame.
+        options.rate = 200;
         MainWindowFixture app(options);
         QVERIFY2(app.listening, qPrintable(app.service.errorString()));
         QVERIFY(app.channelManager.ready());
@@ -64,7 +66,7 @@ private slots:
         QVERIFY(connectFromFileMenu(window, scene, app.telemetry));
 
         // Every gauge gets a value; with the stream held, each shows the
-        // catalogue's text for its channel's latest value.
+        // catalogue's text for the latest value the store received.
         for (QObject* gauge : std::as_const(gauges))
             QTRY_VERIFY_WITH_TIMEOUT(child(gauge, "valueModel")->property("valid").toBool(), 10000);
         app.service.setPaused(true);
@@ -74,7 +76,7 @@ private slots:
             QCOMPARE(gauge->property("channelId").toUInt(), id);
             QCOMPARE(child(gauge, "headerText")->property("text").toString(), app.channelManager.name(id));
             QTRY_COMPARE(child(gauge, "valueText")->property("text").toString(),
-                         app.channelManager.displayValue(id, child(gauge, "valueModel")->property("value")));
+                         app.channelManager.displayValue(id, app.program.shown.getChannelValue(id)));
             QVERIFY(child(gauge, "valueText")->property("text").toString() != QStringLiteral("-"));
         }
 
