@@ -43,58 +43,61 @@ struct Client
     [[nodiscard]] bool connecting() const { return object->property("connecting").toBool(); }
 };
 
-Client makeClient(Kind kind, vireloop::test::FakeVoiceAudio& audio)
+// The operations every client offers under its own names.
+template <typename C>
+Client adapt(C* object, decltype(Client::configure) configure, void (C::*connectToServer)(),
+             void (C::*disconnectFromServer)(), const char* errorSignal)
 {
     Client client;
+    client.object.reset(object);
+    client.configure = std::move(configure);
+    client.connectToServer = [object, connectToServer] { (object->*connectToServer)(); };
+    client.disconnectFromServer = [object, disconnectFromServer] { (object->*disconnectFromServer)(); };
+    client.setDeadline = [object](int ms) { object->setConnectDeadlineMs(ms); };
+    client.errorSignal = errorSignal;
+    client.connectionErrorSignal = SIGNAL(errorOccurred(QString));
+    return client;
+}
+
+Client makeClient(Kind kind, vireloop::test::FakeVoiceAudio& audio)
+{
     switch (kind) {
     case Kind::Telemetry: {
         auto* telemetry = new TelemetryClient;
-        client.object.reset(telemetry);
-        client.configure = [telemetry](const QString& host, const QString& user, const QString& password) {
-            telemetry->set_host(host);
-            telemetry->set_username(user);
-            telemetry->set_password(password);
-        };
-        client.connectToServer = [telemetry] { telemetry->loginAndConnect(); };
-        client.disconnectFromServer = [telemetry] { telemetry->disconnect(); };
-        client.setDeadline = [telemetry](int ms) { telemetry->setConnectDeadlineMs(ms); };
-        client.errorSignal = SIGNAL(errorOccurred(QString));
-        client.connectionErrorSignal = SIGNAL(errorOccurred(QString));
-        break;
+        return adapt(
+            telemetry,
+            [telemetry](const QString& host, const QString& user, const QString& password) {
+                telemetry->set_host(host);
+                telemetry->set_username(user);
+                telemetry->set_password(password);
+            },
+            &TelemetryClient::loginAndConnect, &TelemetryClient::disconnect, SIGNAL(errorOccurred(QString)));
     }
     case Kind::Chat: {
         auto* text = new TextClient;
-        client.object.reset(text);
-        client.configure = [text](const QString& host, const QString& user, const QString& password) {
-            text->set_textHost(host);
-            text->set_textUsername(user);
-            text->set_textPassword(password);
-            text->set_textDisplayName(QStringLiteral("Ann"));
-        };
-        client.connectToServer = [text] { text->connectToServer(); };
-        client.disconnectFromServer = [text] { text->disconnectFromServer(); };
-        client.setDeadline = [text](int ms) { text->setConnectDeadlineMs(ms); };
-        client.errorSignal = SIGNAL(loginError(QString));
-        client.connectionErrorSignal = SIGNAL(errorOccurred(QString));
-        break;
+        return adapt(
+            text,
+            [text](const QString& host, const QString& user, const QString& password) {
+                text->set_textHost(host);
+                text->set_textUsername(user);
+                text->set_textPassword(password);
+                text->set_textDisplayName(QStringLiteral("Ann"));
+            },
+            &TextClient::connectToServer, &TextClient::disconnectFromServer, SIGNAL(loginError(QString)));
     }
     case Kind::Voice: {
         auto* voice = new VoiceClient(&audio);
-        client.object.reset(voice);
-        client.configure = [voice](const QString& host, const QString& user, const QString& password) {
-            voice->set_voiceHost(host);
-            voice->set_voiceUsername(user);
-            voice->set_voicePassword(password);
-        };
-        client.connectToServer = [voice] { voice->connectToServer(); };
-        client.disconnectFromServer = [voice] { voice->disconnectFromServer(); };
-        client.setDeadline = [voice](int ms) { voice->setConnectDeadlineMs(ms); };
-        client.errorSignal = SIGNAL(errorOccurred(QString));
-        client.connectionErrorSignal = SIGNAL(errorOccurred(QString));
-        break;
+        return adapt(
+            voice,
+            [voice](const QString& host, const QString& user, const QString& password) {
+                voice->set_voiceHost(host);
+                voice->set_voiceUsername(user);
+                voice->set_voicePassword(password);
+            },
+            &VoiceClient::connectToServer, &VoiceClient::disconnectFromServer, SIGNAL(errorOccurred(QString)));
     }
     }
-    return client;
+    return {};
 }
 
 // A peer that accepts TCP connections and never says a word; for the chat
