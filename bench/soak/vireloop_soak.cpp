@@ -5,11 +5,11 @@
 // --page-seconds each, and reports the processor time of the GUI thread, the
 // render thread and the whole process on each, beside the cost of the live
 // chain and the logger for the same batches measured in the same process
-// afterwards. Then it runs on for --seconds, samples the resident memory every
-// 10 s, and at the end reports memory at 1, 5 and 10 minutes, CPU use and the
-// frames received against those sent. Fails when memory still grows once the
-// logger's arrays are in place (after the first minute), or when frames are
-// lost.
+// afterwards, and the frames drawn per second on each. Then it runs on for
+// --seconds, samples the resident memory every 10 s, and at the end reports
+// memory at 1, 5 and 10 minutes, CPU use and the frames received against those
+// sent. Fails when memory still grows once the logger's arrays are in place
+// (after the first minute), or when frames are lost.
 //
 //   xvfb-exec.sh vireloop-soak [--seconds N] [--page-seconds N] [--sim PATH] [--channels N] [--rate F]
 #include "Composition.h"
@@ -132,6 +132,8 @@ struct PageCost
     double gui = 0;
     double render = 0;
     double process = 0;
+    // Frames the window drew per second of data.
+    double frames = 0;
 };
 
 QObject* child(QObject* object, const char* property)
@@ -374,8 +376,12 @@ int main(int argc, char** argv)
         QTest::qWait(3000);
         const qint64 framesBefore = framesReceived;
         const ThreadTimes before = threadTimes();
+        int framesDrawn = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&framesDrawn] { ++framesDrawn; });
         QTest::qWait(int(pageSeconds * 1000));
         const ThreadTimes after = threadTimes();
+        QObject::disconnect(counting);
         const double dataSeconds = double(framesReceived - framesBefore) / rate;
         if (dataSeconds <= 0)
             return fail("no frames arrived while a page was measured");
@@ -390,6 +396,7 @@ int main(int argc, char** argv)
         cost.gui /= dataSeconds;
         cost.render /= dataSeconds;
         cost.process /= dataSeconds;
+        cost.frames = framesDrawn / dataSeconds;
         costs.append(cost);
     }
     program->settings.set_windowType0(QStringLiteral("grid"));
@@ -436,6 +443,8 @@ int main(int argc, char** argv)
     for (const PageCost& cost : std::as_const(costs))
         std::printf("page %s: gui %.1f%% render %.1f%% process %.1f%% data %.1f%%\n", qPrintable(cost.page),
                     100.0 * cost.gui, 100.0 * cost.render, 100.0 * cost.process, dataShare);
+    for (const PageCost& cost : std::as_const(costs))
+        std::printf("page %s: %.1f frames drawn per second\n", qPrintable(cost.page), cost.frames);
 
     const Sample& minute = at(samples, 60);
     std::printf(
