@@ -18,6 +18,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -292,9 +296,16 @@ private:
     static size_t literalWords(const kj::byte* in, size_t room)
     {
         size_t k = 0;
-        while (k + 4 <= room && !(twoZeroBytes(load(in + 8 * k)) | twoZeroBytes(load(in + 8 * k + 8)) |
-                                  twoZeroBytes(load(in + 8 * k + 16)) | twoZeroBytes(load(in + 8 * k + 24))))
-            k += 4;
+#if defined(__SSE2__)
+        // Two words at a time while neither holds a zero byte.
+        const __m128i zero = _mm_setzero_si128();
+        while (k + 2 <= room) {
+            const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * k));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(pair, zero)) != 0)
+                break;
+            k += 2;
+        }
+#endif
         while (k < room && !twoZeroBytes(load(in + 8 * k)))
             ++k;
         return k;
