@@ -736,7 +736,7 @@ void TestDataLogFile::packedRunsMatchTheLibraryWriter_data()
     // runs end at 255 words, at a word of another kind and at a segment's end.
     QTest::newRow("zero words") << 0;
     QTest::newRow("no zero bytes") << 1;
-    QTest::newRow("one zero byte per word") << 2;
+    QTest::newRow("one zero byte in some words") << 2;
     QTest::newRow("two zero bytes now and then") << 3;
     QTest::newRow("zero and literal runs in turn") << 4;
 }
@@ -751,7 +751,7 @@ void TestDataLogFile::packedRunsMatchTheLibraryWriter()
         switch (pattern) {
         case 0: return 0.0f;
         case 1: return noZeroByte(c, k);
-        case 2: return k % 2 ? noZeroByte(c, k) : withBits(0x3f800001u | std::uint32_t(k & 0xfe));
+        case 2: return k % 5 ? noZeroByte(c, k) : withBits(0x3f800001u | std::uint32_t(k & 0xfe));
         case 3: return (k + c) % 301 == 0 ? 1.0f : noZeroByte(c, k);
         default: return (k + 37 * c) % 700 < 520 ? 0.0f : noZeroByte(c, k);
         }
