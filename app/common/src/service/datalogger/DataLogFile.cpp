@@ -296,18 +296,25 @@ private:
     static size_t literalWords(const kj::byte* in, size_t room)
     {
         size_t k = 0;
+        while (k < room) {
 #if defined(__SSE2__)
-        // Two words at a time while neither holds a zero byte.
-        const __m128i zero = _mm_setzero_si128();
-        while (k + 2 <= room) {
-            const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * k));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(pair, zero)) != 0)
-                break;
-            k += 2;
-        }
+            // Four words at a time while none holds a zero byte.
+            const __m128i zero = _mm_setzero_si128();
+            while (k + 4 <= room) {
+                const auto* at = reinterpret_cast<const __m128i*>(in + 8 * k);
+                const __m128i zeros = _mm_or_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at), zero),
+                                                   _mm_cmpeq_epi8(_mm_loadu_si128(at + 1), zero));
+                if (_mm_movemask_epi8(zeros) != 0)
+                    break;
+                k += 4;
+            }
 #endif
-        while (k < room && !twoZeroBytes(load(in + 8 * k)))
-            ++k;
+            const size_t end = std::min(room, k + 4);
+            for (; k < end; ++k) {
+                if (twoZeroBytes(load(in + 8 * k)))
+                    return k;
+            }
+        }
         return k;
     }
 
