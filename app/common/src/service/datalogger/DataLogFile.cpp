@@ -234,6 +234,8 @@ public:
 
     void write(const kj::byte* bytes, size_t size)
     {
+        if (size == 0)
+            return;
         if (m_carried > 0) {
             const size_t take = std::min(size, 8 - m_carried);
             std::memcpy(m_carry + m_carried, bytes, take);
@@ -384,7 +386,7 @@ private:
             m_runCount = 0;
             m_countAt = m_used++;
         }
-        m_pending += size_t(bytes - out) + 1;
+        m_pending += size_t(m_bytes.get() + m_used - out);
     }
 
     void closeRun()
