@@ -761,8 +761,8 @@ void TestDataLogFile::packedRunsMatchTheLibraryWriter()
     const RingArrays ring = buildRing(layout, value);
     QTemporaryDir dir;
     const QString path = dir.filePath("saved.dlf");
-    QVERIFY(DataLogFile::write(path,
-                               {ring.timestamps, ring.raw, ring.ids, layout.start, layout.count, layout.ringLength}));
+    QVERIFY(
+        DataLogFile::write(path, {ring.timestamps, ring.raw, ring.ids, layout.start, layout.count, layout.ringLength}));
     const LibraryFile reference = libraryFile(layout, ring);
     QVERIFY(reference.segments > 2);
     QVERIFY(contents(path) == reference.bytes);

@@ -108,7 +108,8 @@ public:
         madvise(m_address, m_bytes, MADV_NOHUGEPAGE);
     }
     LazySegment(LazySegment&& other) noexcept
-        : m_address(std::exchange(other.m_address, MAP_FAILED)), m_bytes(other.m_bytes)
+        : m_address(std::exchange(other.m_address, MAP_FAILED))
+        , m_bytes(other.m_bytes)
     {}
     LazySegment(const LazySegment&) = delete;
     LazySegment& operator=(const LazySegment&) = delete;
@@ -181,9 +182,12 @@ void placeRing(typename capnp::List<Wire>::Builder list, const T* ring, int firs
 {
     static_assert(sizeof(Wire) == sizeof(T));
     if constexpr (NativeLayout) {
+        if (count == 0)
+            return;
         const int head = std::min(count, ringLength - first);
         const auto* bytes = reinterpret_cast<const kj::byte*>(ring);
-        lists.push_back({elements<Wire>(list), kj::arrayPtr(bytes + size_t(first) * sizeof(T), size_t(head) * sizeof(T)),
+        lists.push_back({elements<Wire>(list),
+                         kj::arrayPtr(bytes + size_t(first) * sizeof(T), size_t(head) * sizeof(T)),
                          kj::arrayPtr(bytes, size_t(count - head) * sizeof(T))});
     } else {
         for (int k = 0; k < count; ++k) {
@@ -201,8 +205,8 @@ void fillMessage(DataLog::Builder root, const DataLogFile::Samples& s, std::vect
 
     // The lists are built in the same order as ever: the order decides where
     // each lies in the message, and so the file's bytes.
-    placeRing<std::int64_t>(root.initTimestamps(uint(s.count)), s.timestamps.constData(), first, s.count,
-                            s.ringLength, lists);
+    placeRing<std::int64_t>(root.initTimestamps(uint(s.count)), s.timestamps.constData(), first, s.count, s.ringLength,
+                            lists);
 
     auto channels = root.initChannels(uint(s.ids.size()));
     for (int c = 0; c < s.ids.size(); ++c) {
@@ -429,7 +433,8 @@ void writePacked(int fd, kj::ArrayPtr<const kj::ArrayPtr<const capnp::word>> seg
     writer.endPiece();
 
     const std::less<const kj::byte*> before;
-    std::sort(lists.begin(), lists.end(), [&before](const RingList& a, const RingList& b) { return before(a.at, b.at); });
+    std::sort(lists.begin(), lists.end(),
+              [&before](const RingList& a, const RingList& b) { return before(a.at, b.at); });
     static constexpr kj::byte Zeros[8] = {};
     for (const auto segment : segments) {
         const auto* at = reinterpret_cast<const kj::byte*>(segment.begin());
