@@ -113,13 +113,19 @@ public:
     {}
     LazySegment(const LazySegment&) = delete;
     LazySegment& operator=(const LazySegment&) = delete;
-    LazySegment& operator=(LazySegment&&) = delete;
+    LazySegment& operator=(LazySegment&& other) noexcept
+    {
+        std::swap(m_address, other.m_address);
+        std::swap(m_bytes, other.m_bytes);
+        return *this;
+    }
     ~LazySegment()
     {
         if (m_address != MAP_FAILED)
             munmap(m_address, m_bytes);
     }
     [[nodiscard]] capnp::word* words() const { return static_cast<capnp::word*>(m_address); }
+    [[nodiscard]] size_t bytes() const { return m_bytes; }
 
 private:
     void* m_address = MAP_FAILED;
@@ -128,10 +134,12 @@ private:
 
 // Segments of the sizes MallocMessageBuilder(FirstSegmentWords,
 // GROW_HEURISTICALLY) gives, which decide where each list lies and so the
-// file's bytes.
+// file's bytes. They come from spare zeroed segments where those fit.
 class SegmentBuilder final : public capnp::MessageBuilder
 {
 public:
+    explicit SegmentBuilder(std::vector<LazySegment> spare) : m_spare(std::move(spare)) {}
+
     kj::ArrayPtr<capnp::word> allocateSegment(uint minimumSize) override
     {
         constexpr uint MaxWords = (1u << capnp::SEGMENT_WORD_COUNT_BITS) - 1;
@@ -143,13 +151,31 @@ public:
         else
             m_nextSize = size <= MaxWords - m_nextSize ? m_nextSize + size : MaxWords;
         m_first = false;
-        m_segments.emplace_back(size_t(size) * sizeof(capnp::word));
+        const size_t bytes = size_t(size) * sizeof(capnp::word);
+        const auto fits = std::find_if(m_spare.begin(), m_spare.end(),
+                                       [bytes](const LazySegment& segment) { return segment.bytes() >= bytes; });
+        if (fits != m_spare.end()) {
+            m_segments.push_back(std::move(*fits));
+            m_spare.erase(fits);
+        } else {
+            m_segments.emplace_back(bytes);
+        }
         return kj::arrayPtr(m_segments.back().words(), size);
+    }
+
+    // All segments, for a next builder once what was written is zeroed.
+    [[nodiscard]] std::vector<LazySegment> release()
+    {
+        for (LazySegment& segment : m_spare)
+            m_segments.push_back(std::move(segment));
+        m_spare.clear();
+        return std::exchange(m_segments, {});
     }
 
 private:
     uint m_nextSize = FirstSegmentWords;
     bool m_first = true;
+    std::vector<LazySegment> m_spare;
     std::vector<LazySegment> m_segments;
 };
 
@@ -234,7 +260,12 @@ void fillMessage(DataLog::Builder root, const DataLogFile::Samples& s, std::vect
 class PackedWriter
 {
 public:
-    explicit PackedWriter(int fd) : m_out(fd), m_bytes(std::make_unique_for_overwrite<kj::byte[]>(BytesSize)) {}
+    // Writes through a buffer of the writer's own, kept in buffer.
+    PackedWriter(int fd, std::unique_ptr<kj::byte[]>& buffer) : m_out(fd), m_bytes(buffer)
+    {
+        if (!m_bytes)
+            m_bytes = std::make_unique_for_overwrite<kj::byte[]>(BytesSize);
+    }
 
     void write(const kj::byte* bytes, size_t size)
     {
@@ -402,7 +433,7 @@ private:
     }
 
     kj::FdOutputStream m_out;
-    std::unique_ptr<kj::byte[]> m_bytes;
+    std::unique_ptr<kj::byte[]>& m_bytes;
     size_t m_used = 0;
     size_t m_start = 0;
     std::vector<kj::ArrayPtr<const kj::byte>> m_pieces;
@@ -414,11 +445,35 @@ private:
     size_t m_carried = 0;
 };
 
+// Walks each segment in order: the builder's bytes around the ring's lists
+// to builderBytes, each list to ringList, then segmentEnd.
+template <typename BuilderBytes, typename OnList, typename SegmentEnd>
+void walkSegments(kj::ArrayPtr<const kj::ArrayPtr<const capnp::word>> segments, std::vector<RingList>& lists,
+                  BuilderBytes&& builderBytes, OnList&& ringList, SegmentEnd&& segmentEnd)
+{
+    const std::less<const kj::byte*> before;
+    std::sort(lists.begin(), lists.end(),
+              [&before](const RingList& a, const RingList& b) { return before(a.at, b.at); });
+    for (const auto segment : segments) {
+        const auto* at = reinterpret_cast<const kj::byte*>(segment.begin());
+        const auto* end = reinterpret_cast<const kj::byte*>(segment.end());
+        auto list = std::lower_bound(lists.begin(), lists.end(), at,
+                                     [&before](const RingList& l, const kj::byte* p) { return before(l.at, p); });
+        for (; list != lists.end() && before(list->at, end); ++list) {
+            builderBytes(at, size_t(list->at - at));
+            ringList(*list);
+            at = list->at + list->words() * 8;
+        }
+        builderBytes(at, size_t(end - at));
+        segmentEnd();
+    }
+}
+
 // The message as the library's packed writer gives it: the segment table,
 // then each segment, the ring's lists read from the ring.
-void writePacked(int fd, kj::ArrayPtr<const kj::ArrayPtr<const capnp::word>> segments, std::vector<RingList>& lists)
+void writePacked(PackedWriter& writer, kj::ArrayPtr<const kj::ArrayPtr<const capnp::word>> segments,
+                 std::vector<RingList>& lists)
 {
-    PackedWriter writer(fd);
     // Little-endian 32-bit words: the segment count less one, each segment's
     // size, zero to a whole word.
     std::vector<kj::byte> table(((segments.size() + 2) & ~size_t(1)) * 4, 0);
@@ -432,27 +487,39 @@ void writePacked(int fd, kj::ArrayPtr<const kj::ArrayPtr<const capnp::word>> seg
     writer.write(table.data(), table.size());
     writer.endPiece();
 
-    const std::less<const kj::byte*> before;
-    std::sort(lists.begin(), lists.end(),
-              [&before](const RingList& a, const RingList& b) { return before(a.at, b.at); });
     static constexpr kj::byte Zeros[8] = {};
-    for (const auto segment : segments) {
-        const auto* at = reinterpret_cast<const kj::byte*>(segment.begin());
-        const auto* end = reinterpret_cast<const kj::byte*>(segment.end());
-        auto list = std::lower_bound(lists.begin(), lists.end(), at,
-                                     [&before](const RingList& l, const kj::byte* p) { return before(l.at, p); });
-        for (; list != lists.end() && before(list->at, end); ++list) {
-            writer.write(at, size_t(list->at - at));
-            writer.write(list->head.begin(), list->head.size());
-            writer.write(list->tail.begin(), list->tail.size());
-            const size_t bytes = list->head.size() + list->tail.size();
-            writer.write(Zeros, list->words() * 8 - bytes);
-            at = list->at + list->words() * 8;
-        }
-        writer.write(at, size_t(end - at));
-        writer.endPiece();
-    }
+    walkSegments(
+        segments, lists, [&writer](const kj::byte* at, size_t size) { writer.write(at, size); },
+        [&writer](const RingList& list) {
+            writer.write(list.head.begin(), list.head.size());
+            writer.write(list.tail.begin(), list.tail.size());
+            writer.write(Zeros, list.words() * 8 - list.head.size() - list.tail.size());
+        },
+        [&writer] { writer.endPiece(); });
     writer.flush();
+}
+
+// Zeroes what the builder wrote, all but the ring's lists, which it never
+// writes: the segments are then as new for the next message.
+void clearWritten(kj::ArrayPtr<const kj::ArrayPtr<const capnp::word>> segments, std::vector<RingList>& lists)
+{
+    walkSegments(
+        segments, lists, [](const kj::byte* at, size_t size) { std::memset(const_cast<kj::byte*>(at), 0, size); },
+        [](const RingList&) {}, [] {});
+}
+
+// Memory of the last save on this thread: segments, zeroed again, and the
+// writer's buffer, so that saving again faults in no new pages.
+struct SaveMemory
+{
+    std::vector<LazySegment> segments;
+    std::unique_ptr<kj::byte[]> buffer;
+};
+
+SaveMemory& saveMemory()
+{
+    thread_local SaveMemory memory;
+    return memory;
 }
 
 // The elements of a list read as List(T): straight from the message when
@@ -485,10 +552,14 @@ bool DataLogFile::write(const QString& path, const Samples& samples)
     }
     // Cap'n Proto reports write failures (disk full, lost device) by exception.
     try {
-        SegmentBuilder builder;
+        SaveMemory& memory = saveMemory();
+        SegmentBuilder builder(std::exchange(memory.segments, {}));
         std::vector<RingList> lists;
         fillMessage(builder.initRoot<DataLog>(), samples, lists);
-        writePacked(file.handle(), builder.getSegmentsForOutput(), lists);
+        PackedWriter writer(file.handle(), memory.buffer);
+        writePacked(writer, builder.getSegmentsForOutput(), lists);
+        clearWritten(builder.getSegmentsForOutput(), lists);
+        memory.segments = builder.release();
     } catch (const kj::Exception& e) {
         qWarning() << "Cannot write data log file" << path << e.getDescription().cStr();
         file.cancelWriting();
