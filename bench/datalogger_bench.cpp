@@ -1,21 +1,24 @@
 // Data logger figures: batches stored per second, window and recent series
 // against the same pair scan without the logger and memcpy of its bytes,
 // historic values at a cursor, and data log file save and load against
-// memcpy of the same bytes.
+// memcpy of the same bytes (and save against writing them to a new file).
 
 #include "BenchApplication.h"
 #include "service/datalogger/DataLogFile.h"
 #include "service/datalogger/DataLogger.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -346,6 +349,32 @@ void BM_LoadSamples(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * fileBytes(500, samples));
 }
 BENCHMARK(BM_LoadSamples)->Arg(15000)->Arg(30000)->Arg(60000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The part of a save the storage takes: the file's bytes, already in memory,
+// written to a new file in 1 MiB writes that then replaces the previous one.
+void BM_ReplaceFileBytes500(benchmark::State& state)
+{
+    const QString folder = fileBenchFolder();
+    QTemporaryDir dir = folder.isEmpty() ? QTemporaryDir() : QTemporaryDir(folder);
+    const QByteArray temporary = QFile::encodeName(dir.filePath("replace.tmp"));
+    const QByteArray target = QFile::encodeName(dir.filePath("replace.dlf"));
+    const auto bytes = size_t(fileBytes(500));
+    const std::vector<char> from(bytes, 1);
+    for (auto _ : state) {
+        const int fd = open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        bool ok = fd >= 0;
+        for (size_t at = 0; ok && at < bytes;) {
+            const ssize_t n = ::write(fd, from.data() + at, std::min(bytes - at, size_t(1) << 20));
+            ok = n > 0;
+            at += size_t(std::max<ssize_t>(n, 0));
+        }
+        ok = fd >= 0 && close(fd) == 0 && ok && rename(temporary.constData(), target.constData()) == 0;
+        if (!ok)
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes));
+}
+BENCHMARK(BM_ReplaceFileBytes500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Baseline for save and load: memcpy of the same number of bytes.
 void BM_MemcpyFileBytes500(benchmark::State& state)

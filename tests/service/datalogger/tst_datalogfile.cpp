@@ -18,7 +18,9 @@
 #include <kj/io.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -131,7 +133,7 @@ struct RingArrays
     QList<quint32> ids;
 };
 
-RingArrays buildRing(const RingLayout& layout)
+RingArrays buildRing(const RingLayout& layout, const std::function<float(int channel, int k)>& value = ringValue)
 {
     RingArrays ring;
     ring.timestamps = QList<TimestampMs>(layout.capacity, 0);
@@ -142,7 +144,7 @@ RingArrays buildRing(const RingLayout& layout)
         const int i = (layout.start + k) % layout.ringLength;
         ring.timestamps[i] = 1000 + TimestampMs(k) * 10 - (k == 3 ? 25 : 0);
         for (int c = 0; c < layout.rawChannels; ++c)
-            ring.raw[c][i] = ringValue(c, k);
+            ring.raw[c][i] = value(c, k);
     }
     return ring;
 }
@@ -169,6 +171,48 @@ bool dropFileCapabilities()
     for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
         data[cap / 32].effective &= ~(1u << (cap % 32));
     return syscall(SYS_capset, &header, data) == 0;
+}
+
+struct LibraryFile
+{
+    QByteArray bytes;
+    size_t segments = 0;
+};
+
+// The file the library's own builder and packed writer make of a whole ring,
+// filled value by value.
+LibraryFile libraryFile(const RingLayout& layout, const RingArrays& ring)
+{
+    capnp::MallocMessageBuilder builder(1024, capnp::AllocationStrategy::GROW_HEURISTICALLY);
+    auto root = builder.initRoot<DataLog>();
+    auto times = root.initTimestamps(uint(layout.count));
+    for (int k = 0; k < layout.count; ++k)
+        times.set(uint(k), ring.timestamps[ringIndex(layout, k)]);
+    auto list = root.initChannels(uint(layout.channels));
+    for (int c = 0; c < layout.channels; ++c) {
+        list[uint(c)].setId(ring.ids[c]);
+        auto data = list[uint(c)].initData(uint(layout.count));
+        for (int k = 0; k < layout.count; ++k)
+            data.set(uint(k), ring.raw[c][ringIndex(layout, k)]);
+    }
+    kj::VectorOutputStream out;
+    capnp::writePackedMessage(out, builder);
+    const auto bytes = out.getArray();
+    return {QByteArray(reinterpret_cast<const char*>(bytes.begin()), qsizetype(bytes.size())),
+            builder.getSegmentsForOutput().size()};
+}
+
+float withBits(std::uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Values in [1, 2) whose four bytes are all nonzero.
+float noZeroByte(int channel, int k)
+{
+    return withBits(0x3f810101u | ((std::uint32_t(k) * 2654435761u + std::uint32_t(channel)) & 0x7e7e00u));
 }
 
 } // namespace
@@ -201,6 +245,8 @@ private slots:
     void cutSegmentNothingPointsToLoadsNothing();
     void largeRingsMatchTheLibraryBuilder_data();
     void largeRingsMatchTheLibraryBuilder();
+    void packedRunsMatchTheLibraryWriter_data();
+    void packedRunsMatchTheLibraryWriter();
 };
 
 void TestDataLogFile::loadsReferenceEncoding()
@@ -675,28 +721,51 @@ void TestDataLogFile::largeRingsMatchTheLibraryBuilder()
     const RingArrays ring = buildRing(layout);
 
     QTemporaryDir dir;
-    const QString reference = dir.filePath("reference.dlf");
-    {
-        capnp::MallocMessageBuilder builder(1024, capnp::AllocationStrategy::GROW_HEURISTICALLY);
-        auto root = builder.initRoot<DataLog>();
-        auto times = root.initTimestamps(uint(length));
-        for (int k = 0; k < length; ++k)
-            times.set(uint(k), ring.timestamps[ringIndex(layout, k)]);
-        auto list = root.initChannels(uint(channels));
-        for (int c = 0; c < channels; ++c) {
-            list[uint(c)].setId(ring.ids[c]);
-            auto data = list[uint(c)].initData(uint(length));
-            for (int k = 0; k < length; ++k)
-                data.set(uint(k), ring.raw[c][ringIndex(layout, k)]);
-        }
-        QVERIFY(builder.getSegmentsForOutput().size() > 2);
-        QFile file(reference);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        capnp::writePackedMessageToFd(file.handle(), builder);
-    }
     const QString path = dir.filePath("saved.dlf");
     QVERIFY(DataLogFile::write(path, {ring.timestamps, ring.raw, ring.ids, first, length, length}));
-    QVERIFY(contents(path) == contents(reference));
+    const LibraryFile reference = libraryFile(layout, ring);
+    QVERIFY(reference.segments > 2);
+    QVERIFY(contents(path) == reference.bytes);
+}
+
+void TestDataLogFile::packedRunsMatchTheLibraryWriter_data()
+{
+    QTest::addColumn<int>("pattern");
+    // A zero word is followed by the count of further zero words, a word
+    // without zero bytes by that of further words with at most one: both
+    // runs end at 255 words, at a word of another kind and at a segment's end.
+    QTest::newRow("zero words") << 0;
+    QTest::newRow("no zero bytes") << 1;
+    QTest::newRow("one zero byte in some words") << 2;
+    QTest::newRow("two zero bytes now and then") << 3;
+    QTest::newRow("zero and literal runs in turn") << 4;
+}
+
+// Runs across the parts a saved list is packed from (the two halves of a
+// wrapped ring, a word split between them, the builder's words around) and
+// across the writer's buffer: the bytes are the library's.
+void TestDataLogFile::packedRunsMatchTheLibraryWriter()
+{
+    QFETCH(int, pattern);
+    const auto value = [pattern](int c, int k) {
+        switch (pattern) {
+        case 0: return 0.0f;
+        case 1: return noZeroByte(c, k);
+        case 2: return k % 5 ? noZeroByte(c, k) : withBits(0x3f800001u | std::uint32_t(k & 0xfe));
+        case 3: return (k + c) % 301 == 0 ? 1.0f : noZeroByte(c, k);
+        default: return (k + 37 * c) % 700 < 520 ? 0.0f : noZeroByte(c, k);
+        }
+    };
+    // The ring's newer half holds an odd number of values.
+    const RingLayout layout{150001, 150001, 70000, 0, 150001, 5, 5};
+    const RingArrays ring = buildRing(layout, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.dlf");
+    QVERIFY(
+        DataLogFile::write(path, {ring.timestamps, ring.raw, ring.ids, layout.start, layout.count, layout.ringLength}));
+    const LibraryFile reference = libraryFile(layout, ring);
+    QVERIFY(reference.segments > 2);
+    QVERIFY(contents(path) == reference.bytes);
 }
 
 VIRELOOP_TEST_MAIN_CORE(TestDataLogFile)
