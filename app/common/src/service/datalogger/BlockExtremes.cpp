@@ -117,6 +117,7 @@ void BlockExtremes::reset(int capacity)
     m_channels = 0;
     m_blocks.clear();
     m_valid.assign(std::size_t(m_blockCount), 0);
+    m_unbuilt.clear();
 }
 
 void BlockExtremes::complete(int block, const float* const* values, int channels)
@@ -137,29 +138,29 @@ void BlockExtremes::invalidate(int block)
     m_valid[std::size_t(block)] = 0;
 }
 
-void BlockExtremes::rebuild(const float* const* values, int channels, int capacity)
+void BlockExtremes::rebuildWhenRead(int capacity, int channels)
 {
-    startRebuild(capacity, channels);
-    for (int c = 0; c < m_channels; ++c)
-        rebuildChannel(c, values[c]);
-}
-
-void BlockExtremes::startRebuild(int capacity, int channels)
-{
-    reset(capacity);
+    KV_CHECK(capacity >= 0 && channels >= 0);
+    m_capacity = capacity;
+    m_blockCount = (capacity + BlockSize - 1) / BlockSize;
     m_channels = channels;
+    // What the blocks held before is written over before it is read.
     m_blocks.resize(std::size_t(m_channels) * std::size_t(m_blockCount));
-    std::fill(m_valid.begin(), m_valid.end(), 1);
+    m_valid.assign(std::size_t(m_blockCount), 1);
+    m_unbuilt = std::vector<std::once_flag>(std::size_t(channels));
 }
 
-void BlockExtremes::rebuildChannel(int channel, const float* values)
+void BlockExtremes::buildOnce(int channel, const float* values) const
 {
-    KV_CHECK(channel >= 0 && channel < m_channels);
-    for (int b = 0; b < m_blockCount; ++b)
-        computeBlock(channel, b, values);
+    if (std::size_t(channel) >= m_unbuilt.size())
+        return;
+    std::call_once(m_unbuilt[std::size_t(channel)], [&] {
+        for (int b = 0; b < m_blockCount; ++b)
+            computeBlock(channel, b, values);
+    });
 }
 
-void BlockExtremes::computeBlock(int channel, int block, const float* values)
+void BlockExtremes::computeBlock(int channel, int block, const float* values) const
 {
     const int base = block * BlockSize;
     const int end = blockEnd(block);
@@ -192,6 +193,7 @@ BlockExtremes::Run BlockExtremes::run(int channel, const float* values, int from
     const int b1 = to / BlockSize;
     if (b0 >= b1)
         return scan(values, from, to);
+    buildOnce(channel, values);
     Run run = scan(values, from, b0 * BlockSize);
     for (int b = b0; b < b1; ++b)
         run.append(m_valid[std::size_t(b)] ? blockRun(channel, b) : scan(values, b * BlockSize, (b + 1) * BlockSize));

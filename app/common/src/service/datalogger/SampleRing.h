@@ -65,12 +65,11 @@ public:
         resizeForLoad(n, channels);
         assignLoaded(m_timestamps, times, n);
         m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
-        m_extremes.startRebuild(n, channels);
+        m_extremes.rebuildWhenRead(n, channels);
         for (int c = 0; c < channels; ++c) {
             const float* from = raw(c);
             std::copy(from, from + n, m_raw[size_t(c)]);
             setLoadedRange(c, filter(c, m_timestamps.constData(), m_raw[size_t(c)], m_filtered[size_t(c)]));
-            m_extremes.rebuildChannel(c, m_filtered[size_t(c)]);
         }
         checkRing();
     }
@@ -84,7 +83,7 @@ public:
             checkChannel(c);
             refill(c, m_timestamps.constData(), m_raw[size_t(c)], m_filtered[size_t(c)]);
         }
-        m_extremes.rebuild(m_filtered.data(), storedChannelCount(), m_length);
+        m_extremes.rebuildWhenRead(m_length, storedChannelCount());
     }
 
     // Stores a sample at time t, overwriting the oldest when full. The
@@ -138,7 +137,8 @@ public:
     // Filtered value of a channel at ring position k.
     [[nodiscard]] float valueAt(int channel, int k) const { return values(channel)[arrayIndex(k)]; }
 
-    // Per-block extremes of the filtered values, by array index.
+    // Per-block extremes of the filtered values, by array index; after a
+    // load or refilter a channel's are built when first read.
     [[nodiscard]] const BlockExtremes& extremes() const { return m_extremes; }
     // Arrays by array index, capacity() long, for walks; see forEachArrayIndex.
     [[nodiscard]] const TimestampMs* times() const { return m_timestamps.constData(); }
