@@ -124,11 +124,15 @@ void BlockExtremes::complete(int block, const float* const* values, int channels
 {
     KV_CHECK(block >= 0 && block < m_blockCount && channels >= m_channels);
     if (channels > m_channels) {
+        m_blocks.resize(std::size_t(channels));
+        for (int c = m_channels; c < channels; ++c)
+            m_blocks[std::size_t(c)].assign(std::size_t(m_blockCount), Block{});
         m_channels = channels;
-        m_blocks.resize(std::size_t(m_channels) * std::size_t(m_blockCount));
     }
-    for (int c = 0; c < m_channels; ++c)
+    for (int c = 0; c < m_channels; ++c) {
+        buildOnce(c, values[c]);
         computeBlock(c, block, values[c]);
+    }
     m_valid[std::size_t(block)] = 1;
 }
 
@@ -144,8 +148,8 @@ void BlockExtremes::rebuildWhenRead(int capacity, int channels)
     m_capacity = capacity;
     m_blockCount = (capacity + BlockSize - 1) / BlockSize;
     m_channels = channels;
-    // What the blocks held before is written over before it is read.
-    m_blocks.resize(std::size_t(m_channels) * std::size_t(m_blockCount));
+    // Each channel's blocks are sized and written over when it is built.
+    m_blocks.resize(std::size_t(m_channels));
     m_valid.assign(std::size_t(m_blockCount), 1);
     m_unbuilt = std::vector<std::once_flag>(std::size_t(channels));
 }
@@ -155,6 +159,7 @@ void BlockExtremes::buildOnce(int channel, const float* values) const
     if (std::size_t(channel) >= m_unbuilt.size())
         return;
     std::call_once(m_unbuilt[std::size_t(channel)], [&] {
+        m_blocks[std::size_t(channel)].resize(std::size_t(m_blockCount));
         for (int b = 0; b < m_blockCount; ++b)
             computeBlock(channel, b, values);
     });
@@ -170,7 +175,7 @@ void BlockExtremes::computeBlock(int channel, int block, const float* values) co
 #else
     const Run run = scan(values, base, end);
 #endif
-    Block& b = m_blocks[std::size_t(channel) * std::size_t(m_blockCount) + std::size_t(block)];
+    Block& b = m_blocks[std::size_t(channel)][std::size_t(block)];
     if (run.empty()) {
         b = Block{};
         return;

@@ -121,7 +121,7 @@ private:
     {
         if (channel >= m_channels)
             return {};
-        const Block& b = m_blocks[std::size_t(channel) * std::size_t(m_blockCount) + std::size_t(block)];
+        const Block& b = m_blocks[std::size_t(channel)][std::size_t(block)];
         if (b.first == NoSample)
             return {};
         const int base = block * BlockSize;
@@ -133,10 +133,12 @@ private:
     int m_capacity = 0;
     int m_blockCount = 0;
     int m_channels = 0;
-    // Channel by channel, m_blockCount each. A channel without blocks yet
-    // came after every valid block was computed, so it has no value there.
-    // A run writes a channel's blocks only under its flag in m_unbuilt.
-    mutable std::vector<Block> m_blocks;
+    // Per channel m_blockCount blocks; a channel rebuilt when read gets
+    // them when it is built, so that a load writes none. A channel without
+    // blocks yet came after every valid block was computed, so it has no
+    // value there. A run writes a channel's blocks only under its flag in
+    // m_unbuilt.
+    mutable std::vector<std::vector<Block>> m_blocks;
     std::vector<quint8> m_valid;
     // Per channel of the last rebuildWhenRead: its blocks are built once.
     mutable std::vector<std::once_flag> m_unbuilt;
