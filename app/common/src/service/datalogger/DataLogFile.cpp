@@ -303,10 +303,6 @@ bool DataLogFile::read(const QString& path, int maxChannels, MemoryBlock& memory
         view.ids.resize(qsizetype(channelCount));
         view.raw.resize(qsizetype(channelCount));
         valueStores.resize(channelCount);
-        const auto inMemory = [&memory, n](const float* values) {
-            const auto at = reinterpret_cast<std::uintptr_t>(values) - reinterpret_cast<std::uintptr_t>(memory.data());
-            return at <= memory.bytes() && size_t(n) * sizeof(float) <= memory.bytes() - at;
-        };
         view.rawInMemory = true;
         for (uint c = 0; c < channelCount; ++c) {
             const auto channel = channels[c];
@@ -317,7 +313,7 @@ bool DataLogFile::read(const QString& path, int maxChannels, MemoryBlock& memory
             }
             view.ids[qsizetype(c)] = channel.getId();
             view.raw[qsizetype(c)] = readElements<float>(data, valueStores[c]);
-            view.rawInMemory = view.rawInMemory && inMemory(view.raw[qsizetype(c)]);
+            view.rawInMemory = view.rawInMemory && memory.holds(view.raw[qsizetype(c)], size_t(n) * sizeof(float));
         }
         // use may take memory: nothing below reads it.
         use(view);

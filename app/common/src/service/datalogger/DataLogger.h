@@ -196,9 +196,8 @@ private:
         std::function<std::pair<float, float>(int channel, const TimestampMs* times, const float* raw, float* filtered)>;
     // Stops recording and replaces the samples by n (at least one) times and
     // the n raw values of each id, filtered by filter; path becomes
-    // lastOpenedLogPath.
-    // With rawMemory, the raw arrays lie in it and the ring takes it as
-    // SampleRing::load does.
+    // lastOpenedLogPath. With rawMemory, the raw arrays lie in it and the
+    // ring takes it as SampleRing::load does.
     void install(const TimestampMs* times, int n, const QList<quint32>& ids, const QList<const float*>& raw,
                  const Filter& filter, const QString& path, Source source, MemoryBlock* rawMemory = nullptr);
     // Filters one channel's raw values into filtered; returns the extremes

@@ -86,10 +86,9 @@ void SampleRing::resizeForLoad(int n, int channels, bool rawElsewhere)
 
 float* SampleRing::inRawMemory(const float* values, int n) const
 {
-    const auto at = reinterpret_cast<std::uintptr_t>(values) - reinterpret_cast<std::uintptr_t>(m_rawMemory.data());
-    KV_CHECK(at % sizeof(float) == 0 && at <= m_rawMemory.bytes()
-             && size_t(n) * sizeof(float) <= m_rawMemory.bytes() - at);
-    return static_cast<float*>(m_rawMemory.data()) + at / sizeof(float);
+    KV_CHECK(m_rawMemory.holds(values, size_t(n) * sizeof(float)));
+    // The ring's own memory, which it may write.
+    return const_cast<float*>(values);
 }
 
 void SampleRing::push(TimestampMs t)
