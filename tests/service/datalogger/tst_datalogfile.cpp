@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,6 +237,7 @@ private slots:
     void saveWindow();
     void savesFullRingOldestFirst();
     void loadedCapacityFollowsTheFile();
+    void loadsInTurnKeepTheirOwnSamples();
     void failedSaveKeepsPreviousFile_data();
     void failedSaveKeepsPreviousFile();
     void savedBytesMatchStoredFiles_data();
@@ -506,6 +508,52 @@ void TestDataLogFile::loadedCapacityFollowsTheFile()
     for (int k = 0; k <= DataLogger::RingCapacity; ++k)
         logger.logValues(qulonglong(k), batch({{5, 1}}));
     QCOMPARE(logger.sampleCount(), DataLogger::RingCapacity);
+}
+
+// Each load holds its own file's samples, whether it unpacks into the memory
+// of the load before last, into memory of its own for a message that packs
+// small, or fails on a damaged file between, which leaves the held samples
+// as they were; saved again, the samples give the file's bytes.
+void TestDataLogFile::loadsInTurnKeepTheirOwnSamples()
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, int n, float base) {
+        QList<TimestampMs> times(n);
+        QList<QList<float>> raw(2, QList<float>(n));
+        for (int k = 0; k < n; ++k) {
+            times[k] = k;
+            for (int c = 0; c < 2; ++c)
+                raw[c][k] = base == 0 ? 0.0f : base + float(c * 1000 + k % 500);
+        }
+        const QString path = dir.filePath(name);
+        if (!DataLogFile::write(path, {times, raw, QList<quint32>{1, 2}, 0, n, n}))
+            qFatal("cannot write %s", qPrintable(name));
+        return path;
+    };
+    const QString a = write("a.dlf", 3000, 1.5f);
+    const QString b = write("b.dlf", 3000, -7.25f);
+    const QString zeros = write("zeros.dlf", 20000, 0);
+    // Packed to less than a third of its message.
+    QVERIFY(QFileInfo(zeros).size() * 3 < 20000 * 12);
+    const QString bad = dir.filePath("bad.dlf");
+    QVERIFY(QFile::copy(a, bad));
+    QVERIFY(QFile::resize(bad, QFileInfo(a).size() / 2));
+
+    DataLogger logger(nullptr);
+    const QString saved = dir.filePath("saved.dlf");
+    for (const QString& path : {a, b, bad, zeros, a, b, bad, a}) {
+        if (path == bad)
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Cannot load data log file"));
+        const bool loaded = logger.loadFromFile(path);
+        QCOMPARE(loaded, path != bad);
+        QVERIFY(logger.saveToFile(saved));
+        const QString held = path == bad ? logger.lastOpenedLogPath() : path;
+        QCOMPARE(contents(saved), contents(held));
+        const DataLogFile::Content content = read(held);
+        QList<float> series;
+        logger.getSeriesInWindow(KorvanId(2), 0, 100000000, 0, series, false);
+        QCOMPARE(series, content.raw.at(1));
+    }
 }
 
 void TestDataLogFile::failedSaveKeepsPreviousFile_data()

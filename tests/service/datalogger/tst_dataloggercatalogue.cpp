@@ -41,6 +41,19 @@ QStringList prefsTables()
     };
 }
 
+// Points as time and value pairs.
+class PairSink final : public SeriesSink
+{
+public:
+    PairSink() : SeriesSink(2) {}
+    float* reserve(qsizetype points) override
+    {
+        values.resize(2 * points);
+        return values.data();
+    }
+    QList<float> values;
+};
+
 DataLogger::Batch batch(double filtered, double temp)
 {
     return {{kFiltered, QVariant(filtered)}, {kTemp, QVariant(temp)}};
@@ -54,6 +67,22 @@ class TestDataLoggerCatalogue : public QObject
 
     QTemporaryDir m_dir;
     std::unique_ptr<ChannelManager> m_manager;
+
+    // The preferences raise the cut-off, as the preferences editor would;
+    // true once the logger reloaded its log.
+    [[nodiscard]] bool raiseCutOff(DataLogger& logger)
+    {
+        if (!writeSqliteFile(m_dir.filePath("new-prefs.db"),
+                             prefsTables() << "INSERT INTO lowpass_filter_override VALUES (101, 1000)"))
+            return false;
+        QFile prefs(m_dir.filePath("new-prefs.db"));
+        if (!prefs.open(QIODevice::ReadOnly))
+            return false;
+        m_manager->setPreferencesDatabaseFromBytes(prefs.readAll());
+        QSignalSpy opened(&logger, &DataLogger::logFileOpened);
+        emit m_manager->channelLowpassFilterChanged(kFiltered);
+        return opened.wait(10000);
+    }
 
 private slots:
     void init()
@@ -162,15 +191,7 @@ private slots:
         const double before = logger.getValueAtTime(kFiltered, 1010);
         QVERIFY(before < 50.0);
 
-        // The preferences raise the cut-off, as the preferences editor would.
-        QVERIFY(writeSqliteFile(m_dir.filePath("new-prefs.db"),
-                                prefsTables() << "INSERT INTO lowpass_filter_override VALUES (101, 1000)"));
-        QFile prefs(m_dir.filePath("new-prefs.db"));
-        QVERIFY(prefs.open(QIODevice::ReadOnly));
-        m_manager->setPreferencesDatabaseFromBytes(prefs.readAll());
-        QSignalSpy opened(&logger, &DataLogger::logFileOpened);
-        emit m_manager->channelLowpassFilterChanged(kFiltered);
-        QVERIFY(opened.wait(10000));
+        QVERIFY(raiseCutOff(logger));
         QVERIFY(logger.getValueAtTime(kFiltered, 1010) > 95.0);
         QCOMPARE(logger.lastOpenedLogPath(), path);
     }
@@ -240,19 +261,40 @@ private slots:
         QCOMPARE(logger.lastOpenedLogPath(), QStringLiteral("Unnamed Log"));
         QVERIFY(logger.getValueAtTime(kFiltered, 1010) < 50.0);
 
-        QVERIFY(writeSqliteFile(m_dir.filePath("new-prefs.db"),
-                                prefsTables() << "INSERT INTO lowpass_filter_override VALUES (101, 1000)"));
-        QFile prefs(m_dir.filePath("new-prefs.db"));
-        QVERIFY(prefs.open(QIODevice::ReadOnly));
-        m_manager->setPreferencesDatabaseFromBytes(prefs.readAll());
-        QSignalSpy opened(&logger, &DataLogger::logFileOpened);
-        emit m_manager->channelLowpassFilterChanged(kFiltered);
-        QVERIFY(opened.wait(10000));
+        QVERIFY(raiseCutOff(logger));
         QVERIFY(logger.getValueAtTime(kFiltered, 1010) > 95.0);
         QCOMPARE(logger.getValueAtTime(kFiltered, 1000), 0.0);
         QCOMPARE(logger.sampleCount(), 2);
         QCOMPARE(logger.channelCount(), 1);
         QCOMPARE(logger.lastOpenedLogPath(), QStringLiteral("Unnamed Log"));
+    }
+
+    // Filtered again, a device log reduces to pixel columns from its new
+    // values: as the same log imported under the new cut-off does.
+    void refilteredDeviceLogReducesAsImported()
+    {
+        sim::Log22Writer writer;
+        for (int k = 0; k < 3000; ++k)
+            writer.addRecord(quint32(1000 + 10 * k), {{kFiltered.raw(), k % 97 == 0 ? 500.0 : double(k % 50)}});
+        const auto imported = [&](DataLogger& logger) {
+            QTest::ignoreMessage(QtInfoMsg, "Loading log22 file");
+            logger.loadFromLog22(std::make_shared<log22::Log>(writer.file()));
+        };
+        const auto reduced = [](const DataLogger& logger) {
+            PairSink sink;
+            const qsizetype n = logger.writeSeriesInWindow(kFiltered, 1000, 31000, 0, {1000, 31000, 40}, sink);
+            return sink.values.first(2 * n);
+        };
+        DataLogger logger(m_manager.get());
+        imported(logger);
+        const QList<float> before = reduced(logger);
+        QVERIFY(before.size() > 2 * 40);
+        QVERIFY(raiseCutOff(logger));
+        const QList<float> after = reduced(logger);
+        QVERIFY(after != before);
+        DataLogger fresh(m_manager.get());
+        imported(fresh);
+        QCOMPARE(after, reduced(fresh));
     }
 };
 

@@ -11,11 +11,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -441,6 +443,61 @@ private slots:
                                     .arg(kept[i].y)
                                     .arg(expected[i].x)
                                     .arg(expected[i].y)));
+        }
+    }
+
+    // A load's blocks are built when first read: two threads reducing the
+    // same channels at once right after a load, and again after a second
+    // load of the same size over the first, keep exactly what a walk keeps.
+    void reductionRightAfterLoadsMatchesScan()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString first = dir.filePath("first.dlf");
+        const QString second = dir.filePath("second.dlf");
+        QVERIFY(m_random->saveToFile(first));
+        {
+            std::mt19937 random(41);
+            DataLogger other(nullptr);
+            other.setClock([] { return qint64(0); });
+            logRandom(other, random, 0, DataLogger::RingCapacity + 55);
+            QVERIFY(other.saveToFile(second));
+        }
+        constexpr TimestampMs start = 7770;
+        constexpr TimestampMs end = 607760;
+        constexpr TimestampMs margin = 1000;
+        constexpr int columns = 997;
+        const std::vector<KorvanId> ids{A, B, C};
+        // Time and value of each point, bit for bit (-0 is not 0).
+        const auto bits = [](const std::vector<Point>& points) {
+            std::vector<std::pair<quint32, quint32>> out;
+            for (const Point& p : points)
+                out.emplace_back(std::bit_cast<quint32>(p.x), std::bit_cast<quint32>(p.y));
+            return out;
+        };
+        DataLogger logger(nullptr);
+        for (const QString& path : {first, second}) {
+            QVERIFY(logger.loadFromFile(path));
+            const auto reduce = [&](std::vector<std::vector<std::pair<quint32, quint32>>>& out) {
+                for (const KorvanId id : ids) {
+                    RecordSink sink;
+                    const qsizetype n = logger.writeSeriesInWindow(id, start, end, margin, {start, end, columns}, sink);
+                    out.push_back(bits(sink.points(n)));
+                }
+            };
+            std::vector<std::vector<std::pair<quint32, quint32>>> fromThread;
+            std::vector<std::vector<std::pair<quint32, quint32>>> fromHere;
+            std::thread reader(reduce, std::ref(fromThread));
+            reduce(fromHere);
+            reader.join();
+            for (std::size_t c = 0; c < ids.size(); ++c) {
+                QList<float> full;
+                logger.getSeriesInWindow(ids[c], start, end, margin, full, true);
+                const auto expected = bits(scannedReduction(pairs(full), start, end, columns));
+                QVERIFY(expected.size() > columns);
+                QCOMPARE(fromThread.at(c), expected);
+                QCOMPARE(fromHere.at(c), expected);
+            }
         }
     }
 

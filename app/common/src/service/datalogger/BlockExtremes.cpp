@@ -117,17 +117,22 @@ void BlockExtremes::reset(int capacity)
     m_channels = 0;
     m_blocks.clear();
     m_valid.assign(std::size_t(m_blockCount), 0);
+    m_unbuilt.clear();
 }
 
 void BlockExtremes::complete(int block, const float* const* values, int channels)
 {
     KV_CHECK(block >= 0 && block < m_blockCount && channels >= m_channels);
     if (channels > m_channels) {
+        m_blocks.resize(std::size_t(channels));
+        for (int c = m_channels; c < channels; ++c)
+            m_blocks[std::size_t(c)].assign(std::size_t(m_blockCount), Block{});
         m_channels = channels;
-        m_blocks.resize(std::size_t(m_channels) * std::size_t(m_blockCount));
     }
-    for (int c = 0; c < m_channels; ++c)
+    for (int c = 0; c < m_channels; ++c) {
+        buildOnce(c, values[c]);
         computeBlock(c, block, values[c]);
+    }
     m_valid[std::size_t(block)] = 1;
 }
 
@@ -137,29 +142,30 @@ void BlockExtremes::invalidate(int block)
     m_valid[std::size_t(block)] = 0;
 }
 
-void BlockExtremes::rebuild(const float* const* values, int channels, int capacity)
+void BlockExtremes::rebuildWhenRead(int capacity, int channels)
 {
-    startRebuild(capacity, channels);
-    for (int c = 0; c < m_channels; ++c)
-        rebuildChannel(c, values[c]);
-}
-
-void BlockExtremes::startRebuild(int capacity, int channels)
-{
-    reset(capacity);
+    KV_CHECK(capacity >= 0 && channels >= 0);
+    m_capacity = capacity;
+    m_blockCount = (capacity + BlockSize - 1) / BlockSize;
     m_channels = channels;
-    m_blocks.resize(std::size_t(m_channels) * std::size_t(m_blockCount));
-    std::fill(m_valid.begin(), m_valid.end(), 1);
+    // Each channel's blocks are sized and written over when it is built.
+    m_blocks.resize(std::size_t(m_channels));
+    m_valid.assign(std::size_t(m_blockCount), 1);
+    m_unbuilt = std::vector<std::once_flag>(std::size_t(channels));
 }
 
-void BlockExtremes::rebuildChannel(int channel, const float* values)
+void BlockExtremes::buildOnce(int channel, const float* values) const
 {
-    KV_CHECK(channel >= 0 && channel < m_channels);
-    for (int b = 0; b < m_blockCount; ++b)
-        computeBlock(channel, b, values);
+    if (std::size_t(channel) >= m_unbuilt.size())
+        return;
+    std::call_once(m_unbuilt[std::size_t(channel)], [&] {
+        m_blocks[std::size_t(channel)].resize(std::size_t(m_blockCount));
+        for (int b = 0; b < m_blockCount; ++b)
+            computeBlock(channel, b, values);
+    });
 }
 
-void BlockExtremes::computeBlock(int channel, int block, const float* values)
+void BlockExtremes::computeBlock(int channel, int block, const float* values) const
 {
     const int base = block * BlockSize;
     const int end = blockEnd(block);
@@ -169,7 +175,7 @@ void BlockExtremes::computeBlock(int channel, int block, const float* values)
 #else
     const Run run = scan(values, base, end);
 #endif
-    Block& b = m_blocks[std::size_t(channel) * std::size_t(m_blockCount) + std::size_t(block)];
+    Block& b = m_blocks[std::size_t(channel)][std::size_t(block)];
     if (run.empty()) {
         b = Block{};
         return;
@@ -192,6 +198,7 @@ BlockExtremes::Run BlockExtremes::run(int channel, const float* values, int from
     const int b1 = to / BlockSize;
     if (b0 >= b1)
         return scan(values, from, to);
+    buildOnce(channel, values);
     Run run = scan(values, from, b0 * BlockSize);
     for (int b = b0; b < b1; ++b)
         run.append(m_valid[std::size_t(b)] ? blockRun(channel, b) : scan(values, b * BlockSize, (b + 1) * BlockSize));

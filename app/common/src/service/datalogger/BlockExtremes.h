@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 // \brief Lowest and highest filtered value of every channel in every aligned
@@ -13,7 +14,11 @@
 //
 // The store computes a block once all its samples are written and marks it
 // stale when it starts writing over it; runs that are not covered by valid
-// blocks are scanned.
+// blocks are scanned. After a load every block is valid, and a channel's are
+// computed when a run first reads them.
+//
+// run may be called from several threads at once; everything else needs the
+// store to itself.
 class BlockExtremes
 {
 public:
@@ -77,15 +82,14 @@ public:
     void complete(int block, const float* const* values, int channels);
     void invalidate(int block);
     // For a store of `capacity` array indexes that are all stored: every
-    // block of every channel from its filtered values.
-    void rebuild(const float* const* values, int channels, int capacity);
-    // The same channel by channel, while each channel's values are in the
-    // cache: every channel is rebuilt before the blocks are read.
-    void startRebuild(int capacity, int channels);
-    void rebuildChannel(int channel, const float* values);
+    // block of the first `channels` channels valid, each channel's computed
+    // from its values when a run first reads them.
+    void rebuildWhenRead(int capacity, int channels);
 
     // The run of values[from .. to - 1] of a channel, from valid blocks
-    // where they cover whole blocks and scanned elsewhere.
+    // where they cover whole blocks and scanned elsewhere. values is the
+    // channel's whole array, capacity long, which its blocks are built from
+    // if they have not been since the last rebuildWhenRead.
     [[nodiscard]] Run run(int channel, const float* values, int from, int to) const;
     // The same, scanning every sample.
     [[nodiscard]] static Run scan(const float* values, int from, int to);
@@ -111,12 +115,13 @@ private:
     };
     static_assert(BlockSize < NoSample);
 
-    void computeBlock(int channel, int block, const float* values);
+    void computeBlock(int channel, int block, const float* values) const;
+    void buildOnce(int channel, const float* values) const;
     [[nodiscard]] Run blockRun(int channel, int block) const
     {
         if (channel >= m_channels)
             return {};
-        const Block& b = m_blocks[std::size_t(channel) * std::size_t(m_blockCount) + std::size_t(block)];
+        const Block& b = m_blocks[std::size_t(channel)][std::size_t(block)];
         if (b.first == NoSample)
             return {};
         const int base = block * BlockSize;
@@ -128,8 +133,13 @@ private:
     int m_capacity = 0;
     int m_blockCount = 0;
     int m_channels = 0;
-    // Channel by channel, m_blockCount each. A channel without blocks yet
-    // came after every valid block was computed, so it has no value there.
-    std::vector<Block> m_blocks;
+    // Per channel m_blockCount blocks; a channel rebuilt when read gets
+    // them when it is built, so that a load writes none. A channel without
+    // blocks yet came after every valid block was computed, so it has no
+    // value there. A run writes a channel's blocks only under its flag in
+    // m_unbuilt.
+    mutable std::vector<std::vector<Block>> m_blocks;
     std::vector<quint8> m_valid;
+    // Per channel of the last rebuildWhenRead: its blocks are built once.
+    mutable std::vector<std::once_flag> m_unbuilt;
 };

@@ -572,8 +572,8 @@ bool DataLogFile::write(const QString& path, const Samples& samples)
     return true;
 }
 
-bool DataLogFile::read(const QString& path, int maxChannels, const std::function<void(const View&)>& use,
-                       QString& error)
+bool DataLogFile::read(const QString& path, int maxChannels, MemoryBlock& memory,
+                       const std::function<void(const View&)>& use, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -585,13 +585,11 @@ bool DataLogFile::read(const QString& path, int maxChannels, const std::function
     options.traversalLimitInWords = TraversalLimitWords;
     options.nestingLimit = NestingLimit;
     const auto buffer = std::make_unique_for_overwrite<kj::byte[]>(IoBufferBytes);
-    // The message unpacks into the last load's memory, or into a new block
-    // of twice the file's size, which packing rarely shrinks by more; the
-    // reader allocates its own for a larger message.
-    std::vector<MemoryBlock> scratch = readerBlocks().take();
+    // The message unpacks into memory, or into a new block of twice the
+    // file's size, which packing rarely shrinks by more; the reader
+    // allocates its own for a larger message.
     const size_t expectedBytes = std::min(size_t(std::max<qint64>(file.size(), 0)) * 2 + 8192,
                                           size_t(TraversalLimitWords) * sizeof(capnp::word));
-    const auto keep = qScopeGuard([&scratch] { readerBlocks().keep(std::move(scratch)); });
     View view;
     std::vector<TimestampMs> timeStore;
     std::vector<std::vector<float>> valueStores;
@@ -599,14 +597,12 @@ bool DataLogFile::read(const QString& path, int maxChannels, const std::function
     // covers construction, every read and destruction. Every segment is read
     // and every list checked before use sees any of it.
     try {
-        if (scratch.empty() || scratch.front().bytes() < expectedBytes) {
-            scratch.clear();
-            scratch.push_back(newBlock(expectedBytes));
-        }
+        if (memory.bytes() < expectedBytes)
+            memory = newBlock(expectedBytes);
         kj::FdInputStream in(file.handle());
         kj::BufferedInputStreamWrapper buffered(in, kj::arrayPtr(buffer.get(), IoBufferBytes));
-        capnp::PackedMessageReader reader(
-            buffered, options, kj::arrayPtr(words(scratch.front()), scratch.front().bytes() / sizeof(capnp::word)));
+        capnp::PackedMessageReader reader(buffered, options,
+                                          kj::arrayPtr(words(memory), memory.bytes() / sizeof(capnp::word)));
         // The reader fetches segments past the first when asked (or in its
         // destructor); it refuses messages of MaxSegments or more.
         for (uint s = 1; s < MaxSegments; ++s)
@@ -633,6 +629,7 @@ bool DataLogFile::read(const QString& path, int maxChannels, const std::function
         view.ids.resize(qsizetype(channelCount));
         view.raw.resize(qsizetype(channelCount));
         valueStores.resize(channelCount);
+        view.rawInMemory = true;
         for (uint c = 0; c < channelCount; ++c) {
             const auto channel = channels[c];
             const auto data = channel.getData();
@@ -642,7 +639,9 @@ bool DataLogFile::read(const QString& path, int maxChannels, const std::function
             }
             view.ids[qsizetype(c)] = channel.getId();
             view.raw[qsizetype(c)] = readElements<float>(data, valueStores[c]);
+            view.rawInMemory = view.rawInMemory && memory.holds(view.raw[qsizetype(c)], size_t(n) * sizeof(float));
         }
+        // use may take memory: nothing below reads it.
         use(view);
     } catch (const kj::Exception& e) {
         error = QString::fromUtf8(e.getDescription().cStr());
@@ -662,7 +661,11 @@ bool DataLogFile::read(const QString& path, int maxChannels, Content& content, Q
         for (const float* values : view.raw)
             result.raw.append(QList<float>(values, values + n));
     };
-    if (!read(path, maxChannels, copy, error))
+    std::vector<MemoryBlock> memory = readerBlocks().take();
+    if (memory.empty())
+        memory.emplace_back();
+    const auto keep = qScopeGuard([&memory] { readerBlocks().keep(std::move(memory)); });
+    if (!read(path, maxChannels, memory.front(), copy, error))
         return false;
     content = std::move(result);
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/datalogger/MemoryBlock.h"
 #include "service/datalogger/TimestampMs.h"
 
 #include <QList>
@@ -69,6 +70,8 @@ public:
         int count = 0;
         QList<quint32> ids;
         QList<const float*> raw;
+        // Whether every raw array lies in the memory the read was given.
+        bool rawInMemory = false;
     };
 
     // Largest message the reader accepts, in 64-bit words (400 MiB).
@@ -82,7 +85,9 @@ public:
     // then holds the reason. Channels beyond maxChannels are dropped.
     [[nodiscard]] static bool read(const QString& path, int maxChannels, Content& content, QString& error);
     // The same without copies: use gets the whole validated file once, or is
-    // not called at all when read returns false.
-    [[nodiscard]] static bool read(const QString& path, int maxChannels, const std::function<void(const View&)>& use,
-                                   QString& error);
+    // not called at all when read returns false. The message unpacks into
+    // memory, which a new block replaces when it is too small; when the raw
+    // arrays lie in it, use may take it, leaving another block in its place.
+    [[nodiscard]] static bool read(const QString& path, int maxChannels, MemoryBlock& memory,
+                                   const std::function<void(const View&)>& use, QString& error);
 };

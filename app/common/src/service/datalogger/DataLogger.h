@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "service/channels/ConversionValue.h"
 #include "service/datalogger/Log22.h"
+#include "service/datalogger/MemoryBlock.h"
 #include "service/datalogger/SampleRing.h"
 #include "service/datalogger/SeriesSink.h"
 #include "service/datalogger/TimestampMs.h"
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -194,9 +196,10 @@ private:
         std::function<std::pair<float, float>(int channel, const TimestampMs* times, const float* raw, float* filtered)>;
     // Stops recording and replaces the samples by n (at least one) times and
     // the n raw values of each id, filtered by filter; path becomes
-    // lastOpenedLogPath.
+    // lastOpenedLogPath. With rawMemory, the raw arrays lie in it and the
+    // ring takes it as SampleRing::load does.
     void install(const TimestampMs* times, int n, const QList<quint32>& ids, const QList<const float*>& raw,
-                 const Filter& filter, const QString& path, Source source);
+                 const Filter& filter, const QString& path, Source source, MemoryBlock* rawMemory = nullptr);
     // Filters one channel's raw values into filtered; returns the extremes
     // of its finite raw values.
     std::pair<float, float> filterLocked(int channel, const TimestampMs* times, const float* raw, float* filtered,
@@ -240,6 +243,10 @@ private:
     std::unique_ptr<Clock> m_ownedClock;
     qint64 m_sampleTimerStart = 0;
     mutable QReadWriteLock m_lock;
+    // What the next file unpacks into: the memory the ring gave back at the
+    // last load. A load takes it; one at the same time makes its own.
+    std::mutex m_loadMemoryMutex;
+    MemoryBlock m_loadMemory;
     std::atomic<quint64> m_generation{0};
     quint64 m_storedSamples = 0;
     ChannelManager* m_channelManager = nullptr;

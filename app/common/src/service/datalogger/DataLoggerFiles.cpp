@@ -38,6 +38,11 @@ bool DataLogger::saveWindowToFile(const QString& path, TimestampMs start, Timest
 
 bool DataLogger::loadFromFile(const QString& path, QString* error)
 {
+    MemoryBlock memory;
+    {
+        const std::lock_guard lock(m_loadMemoryMutex);
+        std::swap(memory, m_loadMemory);
+    }
     bool empty = false;
     QString reason;
     const auto use = [&](const DataLogFile::View& view) {
@@ -48,9 +53,14 @@ bool DataLogger::loadFromFile(const QString& path, QString* error)
                 [&](int c, const TimestampMs* times, const float* raw, float* filtered) {
                     return filterLocked(c, times, raw, filtered, view.count);
                 },
-                path, Source::DataLogFile);
+                path, Source::DataLogFile, view.rawInMemory ? &memory : nullptr);
     };
-    if (!DataLogFile::read(path, m_maxChannels, use, reason)) {
+    const bool readable = DataLogFile::read(path, m_maxChannels, memory, use, reason);
+    {
+        const std::lock_guard lock(m_loadMemoryMutex);
+        m_loadMemory = std::move(memory);
+    }
+    if (!readable) {
         qInfo() << "Cannot load data log file" << path << reason;
     } else if (empty) {
         reason = QStringLiteral("the file holds no samples");
@@ -81,7 +91,7 @@ std::pair<float, float> DataLogger::filterLocked(int channel, const TimestampMs*
 }
 
 void DataLogger::install(const TimestampMs* times, int n, const QList<quint32>& ids, const QList<const float*>& raw,
-                         const Filter& filter, const QString& path, Source source)
+                         const Filter& filter, const QString& path, Source source, MemoryBlock* rawMemory)
 {
     KV_CHECK(n > 0 && raw.size() == ids.size());
     set_recordNewData(false);
@@ -105,7 +115,7 @@ void DataLogger::install(const TimestampMs* times, int n, const QList<quint32>& 
             m_channelAllocations.append(id);
         }
         m_channelLimitWarned = false;
-        m_ring.load(times, n, int(ids.size()), [&](int c) { return raw.at(c); }, filter);
+        m_ring.load(times, n, int(ids.size()), [&](int c) { return raw.at(c); }, filter, rawMemory);
         bumpGeneration();
         KV_CHECK(m_ring.channelCount() == m_channelAllocations.size());
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 // Memory whose fresh pages are zero. Blocks of a huge page or more are mapped
@@ -29,6 +30,12 @@ public:
 
     [[nodiscard]] void* data() const { return m_address; }
     [[nodiscard]] std::size_t bytes() const { return m_bytes; }
+    // Whether the `count` bytes at `at` lie inside the block.
+    [[nodiscard]] bool holds(const void* at, std::size_t count) const
+    {
+        const auto offset = reinterpret_cast<std::uintptr_t>(at) - reinterpret_cast<std::uintptr_t>(m_address);
+        return m_address != nullptr && offset <= m_bytes && count <= m_bytes - offset;
+    }
 
 private:
     void* m_address = nullptr;

@@ -36,6 +36,7 @@ void SampleRing::clear()
     m_filtered.clear();
     m_raw.clear();
     m_blocks.clear();
+    m_rawMemory = MemoryBlock();
     m_spareChannels = 0;
     m_nextColumn = nullptr;
     m_stagedRows = 0;
@@ -52,11 +53,13 @@ void SampleRing::setCapacity(int capacity)
     m_extremes.reset(capacity);
 }
 
-void SampleRing::resizeForLoad(int n, int channels)
+void SampleRing::resizeForLoad(int n, int channels, bool rawElsewhere)
 {
     // Times and raw values are assigned by load; the filtered arrays are
-    // written over by the filter. All arrays lie in one block.
-    const qsizetype floats = qsizetype(channels) * 2 * n;
+    // written over by the filter. All arrays lie in one block, the raw ones
+    // unless they lie elsewhere.
+    const qsizetype perChannel = rawElsewhere ? n : 2 * qsizetype(n);
+    const qsizetype floats = qsizetype(channels) * perChannel;
     if (m_blocks.size() != 1 || !keepsForLoad(qsizetype(m_blocks.front().bytes() / sizeof(float)), floats)) {
         m_blocks.clear();
         m_blocks.emplace_back(size_t(floats) * sizeof(float));
@@ -70,8 +73,8 @@ void SampleRing::resizeForLoad(int n, int channels)
     auto* next = static_cast<float*>(m_blocks.front().data());
     for (size_t c = 0; c < size_t(channels); ++c) {
         m_filtered[c] = next;
-        m_raw[c] = next + n;
-        next += 2 * n;
+        m_raw[c] = rawElsewhere ? nullptr : next + n;
+        next += perChannel;
     }
     m_lastValues = QList<double>(channels, std::numeric_limits<double>::quiet_NaN());
     m_valueRanges = QList<std::optional<ValueRange>>(channels);
@@ -79,6 +82,13 @@ void SampleRing::resizeForLoad(int n, int channels)
     m_length = n;
     m_writeIndex = n - 1;
     m_startIndex = 0;
+}
+
+float* SampleRing::inRawMemory(const float* values, int n) const
+{
+    KV_CHECK(m_rawMemory.holds(values, size_t(n) * sizeof(float)));
+    // The ring's own memory, which it may write.
+    return const_cast<float*>(values);
 }
 
 void SampleRing::push(TimestampMs t)

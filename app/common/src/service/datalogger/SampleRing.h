@@ -57,20 +57,30 @@ public:
     // filtered values of channel c and returns the smallest and largest
     // finite raw value ({inf, -inf} when there is none), which become its
     // range. No channel has a latest value. The arrays' memory is used again
-    // where it fits; new memory is written into, not cleared first.
+    // where it fits; new memory is written into, not cleared first. When
+    // rawMemory holds every raw(c), the raw values stay where they are: the
+    // ring takes rawMemory and leaves in its place the memory it took so at
+    // its last load, or none.
     template <typename Raw, typename Filter>
-    void load(const TimestampMs* times, int n, int channels, Raw&& raw, Filter&& filter)
+    void load(const TimestampMs* times, int n, int channels, Raw&& raw, Filter&& filter,
+              MemoryBlock* rawMemory = nullptr)
     {
         KV_CHECK(n > 0 && channels >= 0);
-        resizeForLoad(n, channels);
+        resizeForLoad(n, channels, rawMemory != nullptr);
         assignLoaded(m_timestamps, times, n);
         m_timesAscending = std::is_sorted(m_timestamps.cbegin(), m_timestamps.cend());
-        m_extremes.startRebuild(n, channels);
+        m_extremes.rebuildWhenRead(n, channels);
+        if (rawMemory)
+            std::swap(m_rawMemory, *rawMemory);
+        else
+            m_rawMemory = MemoryBlock();
         for (int c = 0; c < channels; ++c) {
             const float* from = raw(c);
-            std::copy(from, from + n, m_raw[size_t(c)]);
+            if (rawMemory)
+                m_raw[size_t(c)] = inRawMemory(from, n);
+            else
+                std::copy(from, from + n, m_raw[size_t(c)]);
             setLoadedRange(c, filter(c, m_timestamps.constData(), m_raw[size_t(c)], m_filtered[size_t(c)]));
-            m_extremes.rebuildChannel(c, m_filtered[size_t(c)]);
         }
         checkRing();
     }
@@ -84,7 +94,7 @@ public:
             checkChannel(c);
             refill(c, m_timestamps.constData(), m_raw[size_t(c)], m_filtered[size_t(c)]);
         }
-        m_extremes.rebuild(m_filtered.data(), storedChannelCount(), m_length);
+        m_extremes.rebuildWhenRead(m_length, storedChannelCount());
     }
 
     // Stores a sample at time t, overwriting the oldest when full. The
@@ -138,7 +148,8 @@ public:
     // Filtered value of a channel at ring position k.
     [[nodiscard]] float valueAt(int channel, int k) const { return values(channel)[arrayIndex(k)]; }
 
-    // Per-block extremes of the filtered values, by array index.
+    // Per-block extremes of the filtered values, by array index; after a
+    // load or refilter a channel's are built when first read.
     [[nodiscard]] const BlockExtremes& extremes() const { return m_extremes; }
     // Arrays by array index, capacity() long, for walks; see forEachArrayIndex.
     [[nodiscard]] const TimestampMs* times() const { return m_timestamps.constData(); }
@@ -223,7 +234,9 @@ private:
         KV_CHECK(m_sampleOpen);
         m_givenIn[channel] = m_sampleNumber;
     }
-    void resizeForLoad(int n, int channels);
+    void resizeForLoad(int n, int channels, bool rawElsewhere);
+    // The array of n floats at values, which lie in m_rawMemory.
+    [[nodiscard]] float* inRawMemory(const float* values, int n) const;
     // Memory is kept when it is neither too small nor much too large, so
     // loading a file again writes into the memory of the last load.
     [[nodiscard]] static bool keepsForLoad(qsizetype capacity, qsizetype n)
@@ -265,10 +278,12 @@ private:
 
     QList<TimestampMs> m_timestamps;
     // Per channel its filtered and its raw array, m_columnLength floats each,
-    // in m_blocks; the last block has room for m_spareChannels more.
+    // in m_blocks; the last block has room for m_spareChannels more. A
+    // loaded ring's raw arrays may lie in m_rawMemory instead.
     std::vector<float*> m_filtered;
     std::vector<float*> m_raw;
     std::vector<MemoryBlock> m_blocks;
+    MemoryBlock m_rawMemory;
     qsizetype m_columnLength = 0;
     qsizetype m_spareChannels = 0;
     float* m_nextColumn = nullptr;
