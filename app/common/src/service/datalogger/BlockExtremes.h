@@ -89,6 +89,11 @@ public:
     [[nodiscard]] Run run(int channel, const float* values, int from, int to) const;
     // The same, scanning every sample.
     [[nodiscard]] static Run scan(const float* values, int from, int to);
+    // The run of values[from .. to - 1] from the run `inner` of its part
+    // innerFrom .. innerTo - 1: scans the at most BlockSize samples on each
+    // side, for their extremes first and then for where those lie.
+    [[nodiscard]] static Run runAround(const float* values, int from, int to, const Run& inner, int innerFrom,
+                                       int innerTo);
 
 private:
 #if defined(__SSE2__) || defined(_M_X64)
