@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // \brief Lowest and highest filtered value of every channel in every aligned
@@ -87,6 +88,18 @@ public:
     // The run of values[from .. to - 1] of a channel, from valid blocks
     // where they cover whole blocks and scanned elsewhere.
     [[nodiscard]] Run run(int channel, const float* values, int from, int to) const;
+    // The run of whole blocks b0 .. b1 - 1 of a channel from the store, or
+    // nothing if one of them is not valid.
+    [[nodiscard]] std::optional<Run> validBlocksRun(int channel, int b0, int b1) const
+    {
+        Run run;
+        for (int b = b0; b < b1; ++b) {
+            if (!m_valid[std::size_t(b)])
+                return std::nullopt;
+            run.append(blockRun(channel, b));
+        }
+        return run;
+    }
     // The same, scanning every sample.
     [[nodiscard]] static Run scan(const float* values, int from, int to);
     // The run of values[from .. to - 1] from the run `inner` of its part

@@ -353,8 +353,17 @@ private:
         const int innerTo = to & Mask;
         if (innerFrom >= innerTo)
             return extremes.run(m_channel, m_values, from, to);
-        return BlockExtremes::runAround(m_values, from, to, extremes.run(m_channel, m_values, innerFrom, innerTo),
-                                        innerFrom, innerTo);
+        return aroundBlocks(extremes, from, to, innerFrom, innerTo);
+    }
+    // Apart, so that the walk over short columns stays small.
+    [[gnu::noinline]] BlockExtremes::Run aroundBlocks(const BlockExtremes& extremes, int from, int to, int innerFrom,
+                                                      int innerTo) const
+    {
+        const std::optional<BlockExtremes::Run> inner = extremes.validBlocksRun(
+            m_channel, innerFrom / BlockExtremes::BlockSize, innerTo / BlockExtremes::BlockSize);
+        if (!inner)
+            return extremes.run(m_channel, m_values, from, to);
+        return BlockExtremes::runAround(m_values, from, to, *inner, innerFrom, innerTo);
     }
 
     // The kept samples of the column at positions p..q - 1.
