@@ -109,6 +109,131 @@ BlockExtremes::Run BlockExtremes::scanWide(const float* values, int from, int to
 }
 #endif
 
+#if defined(__SSE2__) || defined(_M_X64)
+namespace {
+
+// 1 to 3 samples as one vector, the last one repeated.
+[[gnu::always_inline]] inline __m128 shortPiece(const float* values, int from, int to)
+{
+    const int last = to - 1;
+    return _mm_setr_ps(values[from], values[std::min(from + 1, last)], values[std::min(from + 2, last)], values[last]);
+}
+
+// Folds the samples from .. to - 1 into low and high, NaN dropping out
+// (minps(v, low) is low where v is NaN), and notes NaN in missing. From four
+// samples on, the last load ends at the last sample; a lane seen twice
+// changes no extreme.
+[[gnu::always_inline]] inline void foldPiece(const float* values, int from, int to, __m128& low, __m128& high,
+                                             __m128& missing)
+{
+    const auto fold = [&](__m128 v) {
+        low = _mm_min_ps(v, low);
+        high = _mm_max_ps(v, high);
+        missing = _mm_or_ps(missing, _mm_cmpunord_ps(v, v));
+    };
+    if (to - from >= 4) {
+        for (int i = from; i < to - 4; i += 4)
+            fold(_mm_loadu_ps(values + i));
+        fold(_mm_loadu_ps(values + to - 4));
+    } else if (to > from) {
+        fold(shortPiece(values, from, to));
+    }
+}
+
+// Where the samples from .. to - 1 (at most 32) equal low and high, and,
+// with Missing, where they have a value: bit j for sample from + j.
+struct PieceMasks
+{
+    quint32 valued = 0;
+    quint32 lows = 0;
+    quint32 highs = 0;
+};
+
+template <bool Missing>
+[[gnu::always_inline]] inline PieceMasks pieceMasks(const float* values, int from, int to, __m128 low, __m128 high)
+{
+    PieceMasks masks;
+    const auto note = [&](__m128 v, int offset) {
+        if constexpr (Missing)
+            masks.valued |= quint32(_mm_movemask_ps(_mm_cmpord_ps(v, v))) << offset;
+        masks.lows |= quint32(_mm_movemask_ps(_mm_cmpeq_ps(v, low))) << offset;
+        masks.highs |= quint32(_mm_movemask_ps(_mm_cmpeq_ps(v, high))) << offset;
+    };
+    const quint32 inside = quint32((quint64(1) << (to - from)) - 1);
+    if (to - from >= 4) {
+        for (int i = from; i < to - 4; i += 4)
+            note(_mm_loadu_ps(values + i), i - from);
+        note(_mm_loadu_ps(values + to - 4), to - 4 - from);
+    } else if (to > from) {
+        note(shortPiece(values, from, to), 0);
+        masks.valued &= inside;
+        masks.lows &= inside;
+        masks.highs &= inside;
+    }
+    if constexpr (!Missing)
+        masks.valued = inside;
+    return masks;
+}
+
+} // namespace
+#endif
+
+BlockExtremes::Run BlockExtremes::runAround(const float* values, int from, int to, const Run& inner, int innerFrom,
+                                            int innerTo)
+{
+    KV_CHECK(from <= innerFrom && innerFrom <= innerTo && innerTo <= to && innerFrom - from <= BlockSize
+             && to - innerTo <= BlockSize);
+#if defined(__SSE2__) || defined(_M_X64)
+    const bool hasInner = !inner.empty();
+    __m128 low = _mm_set1_ps(hasInner ? inner.low : std::numeric_limits<float>::infinity());
+    __m128 high = _mm_set1_ps(hasInner ? inner.high : -std::numeric_limits<float>::infinity());
+    __m128 missing = _mm_setzero_ps();
+    foldPiece(values, from, innerFrom, low, high, missing);
+    foldPiece(values, innerTo, to, low, high, missing);
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)));
+    low = _mm_min_ps(low, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
+    high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 3, 0, 1)));
+    high = _mm_max_ps(high, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 0, 3, 2)));
+    Run run;
+    run.low = _mm_cvtss_f32(low);
+    run.high = _mm_cvtss_f32(high);
+    if (run.low > run.high)
+        return Run{};
+
+    // Each place from the side before, the inner run, or the side after, in
+    // the order that finds the first (or the last) one.
+    const bool anyMissing = _mm_movemask_ps(missing) != 0;
+    const PieceMasks before = anyMissing ? pieceMasks<true>(values, from, innerFrom, low, high)
+                                         : pieceMasks<false>(values, from, innerFrom, low, high);
+    const PieceMasks after = anyMissing ? pieceMasks<true>(values, innerTo, to, low, high)
+                                        : pieceMasks<false>(values, innerTo, to, low, high);
+    const bool innerLow = hasInner && inner.low == run.low;
+    const bool innerHigh = hasInner && inner.high == run.high;
+    const auto firstOf = [&](quint32 b, bool inInner, int innerAt, quint32 a) {
+        if (b != 0)
+            return from + std::countr_zero(b);
+        return inInner ? innerAt : innerTo + std::countr_zero(a);
+    };
+    const auto lastOf = [&](quint32 b, bool inInner, int innerAt, quint32 a) {
+        if (a != 0)
+            return innerTo + std::bit_width(a) - 1;
+        return inInner ? innerAt : from + std::bit_width(b) - 1;
+    };
+    run.first = firstOf(before.valued, hasInner, inner.first, after.valued);
+    run.last = lastOf(before.valued, hasInner, inner.last, after.valued);
+    run.firstLow = firstOf(before.lows, innerLow, inner.firstLow, after.lows);
+    run.lastLow = lastOf(before.lows, innerLow, inner.lastLow, after.lows);
+    run.firstHigh = firstOf(before.highs, innerHigh, inner.firstHigh, after.highs);
+    run.lastHigh = lastOf(before.highs, innerHigh, inner.lastHigh, after.highs);
+    return run;
+#else
+    Run run = scan(values, from, innerFrom);
+    run.append(inner);
+    run.append(scan(values, innerTo, to));
+    return run;
+#endif
+}
+
 void BlockExtremes::reset(int capacity)
 {
     KV_CHECK(capacity >= 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // \brief Lowest and highest filtered value of every channel in every aligned
@@ -91,8 +92,26 @@ public:
     // channel's whole array, capacity long, which its blocks are built from
     // if they have not been since the last rebuildWhenRead.
     [[nodiscard]] Run run(int channel, const float* values, int from, int to) const;
+    // The run of whole blocks b0 .. b1 - 1 of a channel from the store, or
+    // nothing if one of them is not valid; values as for run.
+    [[nodiscard]] std::optional<Run> validBlocksRun(int channel, const float* values, int b0, int b1) const
+    {
+        buildOnce(channel, values);
+        Run run;
+        for (int b = b0; b < b1; ++b) {
+            if (!m_valid[std::size_t(b)])
+                return std::nullopt;
+            run.append(blockRun(channel, b));
+        }
+        return run;
+    }
     // The same, scanning every sample.
     [[nodiscard]] static Run scan(const float* values, int from, int to);
+    // The run of values[from .. to - 1] from the run `inner` of its part
+    // innerFrom .. innerTo - 1: scans the at most BlockSize samples on each
+    // side, for their extremes first and then for where those lie.
+    [[nodiscard]] static Run runAround(const float* values, int from, int to, const Run& inner, int innerFrom,
+                                       int innerTo);
 
 private:
 #if defined(__SSE2__) || defined(_M_X64)

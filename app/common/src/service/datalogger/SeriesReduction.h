@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -342,6 +343,29 @@ private:
         return atOrAfter;
     }
 
+    // The run of array indexes from..to - 1: the whole blocks inside from the
+    // store, the partial ones at the edges scanned.
+    [[nodiscard]] BlockExtremes::Run columnRun(const BlockExtremes& extremes, int from, int to) const
+    {
+        static_assert(std::has_single_bit(unsigned(BlockExtremes::BlockSize)));
+        constexpr int Mask = -BlockExtremes::BlockSize;
+        const int innerFrom = (from + BlockExtremes::BlockSize - 1) & Mask;
+        const int innerTo = to & Mask;
+        if (innerFrom >= innerTo)
+            return extremes.run(m_channel, m_values, from, to);
+        return aroundBlocks(extremes, from, to, innerFrom, innerTo);
+    }
+    // Apart, so that the walk over short columns stays small.
+    [[gnu::noinline]] BlockExtremes::Run aroundBlocks(const BlockExtremes& extremes, int from, int to, int innerFrom,
+                                                      int innerTo) const
+    {
+        const std::optional<BlockExtremes::Run> inner = extremes.validBlocksRun(
+            m_channel, m_values, innerFrom / BlockExtremes::BlockSize, innerTo / BlockExtremes::BlockSize);
+        if (!inner)
+            return extremes.run(m_channel, m_values, from, to);
+        return BlockExtremes::runAround(m_values, from, to, *inner, innerFrom, innerTo);
+    }
+
     // The kept samples of the column at positions p..q - 1.
     void column(int p, int q, bool newestFirst)
     {
@@ -351,9 +375,9 @@ private:
         const int a = arrayIndex(p);
         const int n = q - p;
         const int firstPart = std::min(n, m_length - a);
-        BlockExtremes::Run run = extremes.run(m_channel, m_values, a, a + firstPart);
+        BlockExtremes::Run run = columnRun(extremes, a, a + firstPart);
         if (n > firstPart)
-            run.append(extremes.run(m_channel, m_values, 0, n - firstPart));
+            run.append(columnRun(extremes, 0, n - firstPart));
         if (run.empty())
             return;
         // Array indexes from a on come before those below a.
