@@ -271,6 +271,17 @@ void BM_SaveToFile500(benchmark::State& state)
 }
 BENCHMARK(BM_SaveToFile500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Loads outside the timing, so that the figure is that of loading again: a
+// load unpacks into the memory the one before it gave back, so memory is in
+// place from the second load on.
+void loadAgainReady(DataLogger& logger, const QString& path, benchmark::State& state)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (!logger.loadFromFile(path))
+            state.SkipWithError("load failed");
+    }
+}
+
 void BM_LoadFromFile500(benchmark::State& state)
 {
     bench::ensureApplication();
@@ -278,6 +289,7 @@ void BM_LoadFromFile500(benchmark::State& state)
     QTemporaryDir dir = folder.isEmpty() ? QTemporaryDir() : QTemporaryDir(folder);
     const QString path = dir.filePath("load.dlf");
     auto logger = fullLogger(500, path);
+    loadAgainReady(*logger, path, state);
     for (auto _ : state) {
         if (!logger->loadFromFile(path))
             state.SkipWithError("load failed");
@@ -339,9 +351,7 @@ void BM_LoadSamples(benchmark::State& state)
     const QString path = dir.filePath("samples.dlf");
     writeFile(500, path, samples);
     DataLogger logger(nullptr);
-    // A first load outside the timing: the figure is that of loading again.
-    if (!logger.loadFromFile(path))
-        state.SkipWithError("load failed");
+    loadAgainReady(logger, path, state);
     for (auto _ : state) {
         if (!logger.loadFromFile(path))
             state.SkipWithError("load failed");
