@@ -104,4 +104,28 @@ inline bool connectFromFileMenu(QQuickWindow* window, QObject* scene, TelemetryC
     return connected.wait(10000);
 }
 
+// View > Type > text, as a person chooses a page for the window. True once
+// the menu has closed on it.
+inline bool chooseViewType(QQuickWindow* window, QObject* scene, const QString& text)
+{
+    using namespace vireloop::test;
+    QObject* mainMenu = child(scene, "mainMenu");
+    click(window, itemAt(child(mainMenu, "menuBar"), 2));
+    QObject* viewMenu = child(mainMenu, "viewMenu");
+    if (!QTest::qWaitFor([&] { return viewMenu->property("opened").toBool(); }))
+        return false;
+    QQuickItem* typeEntry = entry(viewMenu, QStringLiteral("Type"));
+    QObject* typeMenu = child(typeEntry, "subMenu");
+    if (!typeMenu)
+        return false;
+    hover(window, typeEntry);
+    if (!QTest::qWaitFor([&] { return typeMenu->property("opened").toBool(); }))
+        return false;
+    QQuickItem* choice = entry(typeMenu, text);
+    if (!choice)
+        return false;
+    click(window, choice);
+    return QTest::qWaitFor([&] { return !viewMenu->property("visible").toBool(); });
+}
+
 } // namespace mainwindow

@@ -1,5 +1,5 @@
 // The grid page of the main window as a person uses it: a grid of gauges in
-// the client layout, connect from the File menu to the local telemetry
+// the client layout, chosen from the View menu, connect from the File menu to the local telemetry
 // service, and every gauge shows its channel's value as the catalogue
 // formats it, the latest one even while values arrive faster than frames.
 #include <QRegularExpression>
@@ -44,14 +44,17 @@ private slots:
         QVERIFY(app.channelManager.ready());
         const QList<quint32> channels = sim::VehicleSimulator(options.channels).channelIds();
         makeGrid(app.config, Rows, Columns, channels);
-        app.settings.set_windowType0(QStringLiteral("grid"));
+        app.settings.set_windowType0(QStringLiteral("plots"));
         app.settings.set_liveDrawerClosed(true);
 
         KvQuickView* window = app.open();
         QVERIFY(window);
         QObject* scene = window->rootObject();
-        auto* view = scene->findChild<QQuickItem*>(QStringLiteral("DataGridView"));
-        QVERIFY(view);
+        QVERIFY(chooseViewType(window, scene, QStringLiteral("Grid")));
+        QCOMPARE(app.settings.windowType0(), QStringLiteral("grid"));
+        QObject* view = nullptr;
+        QTRY_VERIFY((view = child(child(scene, "pageArea"), "page")));
+        QCOMPARE(view->objectName(), QStringLiteral("DataGridView"));
         QTRY_VERIFY(child(view, "grid"));
         QObject* cells = child(child(view, "grid"), "cells");
         QTRY_COMPARE(cells->property("count").toInt(), Rows * Columns);

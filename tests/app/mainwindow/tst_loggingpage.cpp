@@ -68,19 +68,7 @@ private slots:
         KvQuickView* window = app.open();
         QVERIFY(window);
         QObject* scene = window->rootObject();
-        QObject* mainMenu = child(scene, "mainMenu");
-
-        // View > Type > Plots.
-        click(window, itemAt(child(mainMenu, "menuBar"), 2));
-        QObject* viewMenu = child(mainMenu, "viewMenu");
-        QTRY_VERIFY(viewMenu->property("opened").toBool());
-        QQuickItem* typeEntry = entry(viewMenu, QStringLiteral("Type"));
-        QObject* typeMenu = child(typeEntry, "subMenu");
-        QVERIFY(typeMenu);
-        hover(window, typeEntry);
-        QTRY_VERIFY(typeMenu->property("opened").toBool());
-        click(window, entry(typeMenu, QStringLiteral("Plots")));
-        QTRY_VERIFY(!viewMenu->property("visible").toBool());
+        QVERIFY(mainwindow::chooseViewType(window, scene, QStringLiteral("Plots")));
         QCOMPARE(app.settings.windowType0(), QStringLiteral("plots"));
 
         QObject* view = nullptr;
