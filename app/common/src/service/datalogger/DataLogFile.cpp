@@ -254,9 +254,7 @@ void fillMessage(DataLog::Builder root, const DataLogFile::Samples& s, std::vect
 // followed by the count of zero words after it, a word without zero bytes
 // by the count of words after it with at most one, written as they are.
 // Runs end with the piece they are in (segment table, segment), at most 255
-// words long. The input of a piece may come in parts of any byte length; it
-// must stay in place until the writer is flushed, as long literal runs are
-// written straight from it.
+// words long. The input of a piece may come in parts of any byte length.
 class PackedWriter
 {
 public:
@@ -297,21 +295,17 @@ public:
     void flush()
     {
         KV_CHECK(m_run == Run::None);
-        closeBytes();
-        m_out.write(kj::arrayPtr(m_pieces.data(), m_pieces.size()));
-        m_pieces.clear();
+        m_out.write(m_bytes.get(), m_used);
         m_used = 0;
-        m_start = 0;
-        m_pending = 0;
     }
 
 private:
     enum class Run { None, Zero, Literal };
     static constexpr size_t MaxRun = 255;
-    // Output is handed to the kernel in writes of about IoBufferBytes, of
-    // which literal runs this long are taken from where they lie; shorter
-    // ones and all else are copied into bytes.
-    static constexpr size_t MinInPlace = 256;
+    // Output is handed to the kernel in writes of about IoBufferBytes, all
+    // from the buffer: literal runs are copied there while they are in the
+    // cache from their scan, and one piece per write costs the kernel less
+    // than many pointing into the ring.
     static constexpr size_t Reserve = 2 * MaxRun * 8 + 64;
     static constexpr size_t BytesSize = IoBufferBytes + Reserve;
 
@@ -359,7 +353,7 @@ private:
     {
         while (n > 0) {
             if (m_run == Run::None) {
-                if (m_pending >= IoBufferBytes || m_used + Reserve > BytesSize)
+                if (m_used + Reserve > BytesSize)
                     flush();
                 tag(in);
                 in += 8;
@@ -385,22 +379,8 @@ private:
 
     void append(const kj::byte* in, size_t size)
     {
-        m_pending += size;
-        if (size < MinInPlace) {
-            std::memcpy(m_bytes.get() + m_used, in, size);
-            m_used += size;
-            return;
-        }
-        closeBytes();
-        m_pieces.push_back(kj::arrayPtr(in, size));
-    }
-
-    // The bytes copied since the last piece become a piece.
-    void closeBytes()
-    {
-        if (m_used > m_start)
-            m_pieces.push_back(kj::arrayPtr(m_bytes.get() + m_start, m_used - m_start));
-        m_start = m_used;
+        std::memcpy(m_bytes.get() + m_used, in, size);
+        m_used += size;
     }
 
     void tag(const kj::byte* in)
@@ -421,7 +401,6 @@ private:
             m_runCount = 0;
             m_countAt = m_used++;
         }
-        m_pending += size_t(m_bytes.get() + m_used - out);
     }
 
     void closeRun()
@@ -435,9 +414,6 @@ private:
     kj::FdOutputStream m_out;
     std::unique_ptr<kj::byte[]>& m_bytes;
     size_t m_used = 0;
-    size_t m_start = 0;
-    std::vector<kj::ArrayPtr<const kj::byte>> m_pieces;
-    size_t m_pending = 0;
     Run m_run = Run::None;
     size_t m_runCount = 0;
     size_t m_countAt = 0;
