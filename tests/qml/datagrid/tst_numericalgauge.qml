@@ -113,6 +113,33 @@ Item {
             compare(gauge.valueModel.value, 3.75)
         }
 
+        // Batches that leave the value as shown (other channels, the same
+        // value again) ask the window for no frame, also while values wait
+        // for frames.
+        function test_unchanged_values_draw_no_frame() {
+            const id = testSetup.channelIds().rpm
+            const other = testSetup.channelIds().coolant
+            const gauge = createTemporaryObject(gaugeComponent, root, { channelId: id, width: 300, height: 100 })
+            testSetup.feed(id, 1250)
+            testSetup.feed(other, 20)
+            waitForRendering(gauge)
+            const window = root.Window.window
+            let frames = 0
+            const count = () => ++frames
+            window.frameSwapped.connect(count)
+            for (let i = 0; i < 5; ++i) {
+                testSetup.feed(other, 21 + i)
+                testSetup.feed(id, 1250)
+                wait(20)
+            }
+            wait(100)
+            window.frameSwapped.disconnect(count)
+            compare(frames, 0)
+            compare(gauge.valueText.text, "1250")
+            testSetup.feed(id, 2500)
+            tryCompare(gauge.valueText, "text", "2500")
+        }
+
         function test_font_sizes_data() {
             return [
                 { tag: "fixed", dynamic: false, width: 300, height: 100, header: 24, value: 48 },

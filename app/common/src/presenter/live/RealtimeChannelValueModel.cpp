@@ -59,10 +59,16 @@ void RealtimeChannelValueModel::channelValuesArrived()
         updateChannelValue();
         return;
     }
-    if (!m_valuePending) {
-        m_valuePending = true;
-        m_connectedWindow->update();
+    if (m_valuePending)
+        return;
+    // The value as shown is read again at once: only its text can change
+    // (another format), and that asks for a frame by itself.
+    if (latestValue() == m_value) {
+        updateChannelValue();
+        return;
     }
+    m_valuePending = true;
+    m_connectedWindow->update();
 }
 
 // Before the frame's scene is synchronised, on the GUI thread.
@@ -82,10 +88,15 @@ void RealtimeChannelValueModel::updateAll()
     updateUnits();
 }
 
+QVariant RealtimeChannelValueModel::latestValue() const
+{
+    return m_realTimeDataSource && m_channelId != 0 ? m_realTimeDataSource->getChannelValue(m_channelId) : QVariant();
+}
+
 void RealtimeChannelValueModel::updateChannelValue()
 {
     if (m_realTimeDataSource && m_channelId != 0) {
-        const QVariant latest = m_realTimeDataSource->getChannelValue(m_channelId);
+        const QVariant latest = latestValue();
         if (latest.isValid()) {
             set_value(latest);
             set_displayValue(m_realTimeDataSource->channelManager()->displayValue(m_channelId, latest, true));

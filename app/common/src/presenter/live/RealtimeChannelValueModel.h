@@ -14,7 +14,8 @@
 // display text, units and status, each notified only when it changes.
 // With a window, values that come faster than the window draws are shown
 // once per frame: a value after an idle frame at once, the latest of those
-// that arrive while frames follow each other just before the next frame.
+// that arrive while frames follow each other just before the next frame; a
+// batch that leaves the value as shown asks for no frame.
 class RealtimeChannelValueModel : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,7 @@ private:
     void onSourceChanged(RealtimeChannelData* source);
     void onWindowChanged(QQuickWindow* window);
     void updateAll();
+    QVariant latestValue() const;
 
     QPointer<RealtimeChannelData> m_connectedSource;
     QPointer<QQuickWindow> m_connectedWindow;
