@@ -2,6 +2,7 @@
 #include "presenter/config/ConfigurationPresenter.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "Wiring.h"
 #include "constants.pb.h"
 #include "messages_vireloop.pb.h"
@@ -16,18 +17,8 @@ using Cmd = ConfigurationCommand::Cmd;
 
 namespace {
 
-QByteArray contents(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using vireloop::test::writeFile;
+using vireloop::test::contents;
 
 // What main does at its start: load, mount, then connect the write-back.
 struct Start

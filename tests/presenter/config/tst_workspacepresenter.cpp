@@ -5,6 +5,7 @@
 #include "ConfigTestSupport.h"
 #include "SettingsPresenter.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TinyChannelDatabase.h"
 #include "Wiring.h"
 #include "cfgtest.pb.h"
@@ -33,18 +34,8 @@ namespace {
 
 constexpr KorvanId::Raw kCoolant = (1u << 24) | 101;
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+using vireloop::test::writeFile;
+using vireloop::test::contents;
 
 const char* const kLayoutText = R"(
 gridGroups { name: "Engine" gridViews { name: "Temps" columns: 4 rows: 3 components {} components {} } }

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "service/datalogger/DataLogFile.h"
 #include "service/datalogger/DataLogger.h"
@@ -79,11 +80,7 @@ QString decode(const QTemporaryDir& dir, const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using vireloop::test::contents;
 
 DataLogFile::Content read(const QString& path)
 {
