@@ -273,6 +273,30 @@ class TstMenusEndToEnd : public QObject
         QTRY_VERIFY(!popup->property("visible").toBool());
     }
 
+    // The button of File > Connection Settings, read with the dialog open;
+    // Escape closes it again.
+    QString connectionDialogButton()
+    {
+        QObject* dialog = child(mainMenu(), "connectionDialog");
+        if (!choose(0, "fileMenu", QStringLiteral("Connection Settings")))
+            return QStringLiteral("<no menu entry>");
+        if (!QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); }))
+            return QStringLiteral("<not opened>");
+        // The dialog's content is made when it first opens, maybe later.
+        QQuickItem* button = nullptr;
+        if (!QTest::qWaitFor([&] {
+                button = findItem(qobject_cast<QQuickItem*>(child(dialog, "contentItem")),
+                                  [](QQuickItem* item) { return item->objectName() == "connectButton"; });
+                return button != nullptr;
+            }))
+            return QStringLiteral("<no button>");
+        const QString text = button->property("text").toString();
+        QTest::keyClick(window(), Qt::Key_Escape);
+        if (!QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }))
+            return QStringLiteral("<not closed>");
+        return text;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -606,7 +630,8 @@ private slots:
     }
 
     // Against a peer that accepts the connection and never answers, File >
-    // Disconnect is enabled during the attempt and cancels it.
+    // Disconnect is enabled during the attempt and cancels it, and the
+    // connection dialog's button reads Disconnect meanwhile.
     void disconnectCancelsAConnectionAttempt()
     {
         QTcpServer silent;
@@ -628,12 +653,15 @@ private slots:
         QVERIFY(entry(fileMenu, QStringLiteral("Disconnect"))->isEnabled());
         QVERIFY(!entry(fileMenu, QStringLiteral("Connect"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 1, EventuallyMs);
+        QCOMPARE(connectionDialogButton(), QStringLiteral("Disconnect"));
+        QVERIFY(telemetry.connecting());
 
         QVERIFY(choose(0, "fileMenu", QStringLiteral("Disconnect")));
         QVERIFY(!telemetry.connecting());
         QVERIFY(!telemetry.connected());
         QVERIFY(entry(fileMenu, QStringLiteral("Connect"))->isEnabled());
         QVERIFY(!entry(fileMenu, QStringLiteral("Disconnect"))->isEnabled());
+        QCOMPARE(connectionDialogButton(), QStringLiteral("Connect"));
         QTRY_COMPARE_WITH_TIMEOUT(accepted.first()->state(), QAbstractSocket::UnconnectedState, EventuallyMs);
 
         telemetry.setConnectDeadlineMs(TelemetryClient::connectDeadlineMs);
