@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QQuickItem>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,19 +31,10 @@ struct MainWindowFixture
     // Opens the first window and waits until it is on screen.
     KvQuickView* open()
     {
-        parkPointer();
+        vireloop::test::parkPointer();
         program.windows.setWindowCount(1);
         KvQuickView* window = program.windows.windows().front().get();
         return QTest::qWaitForWindowExposed(window) ? window : nullptr;
-    }
-
-    // The X server's own pointer goes to the screen's last pixel, off the
-    // window about to open: its enter and move events would otherwise mix
-    // with the test's own, at another place.
-    static void parkPointer()
-    {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            QCursor::setPos(screen, screen->geometry().bottomRight());
     }
 
     sim::TelemetryService service;

@@ -2,11 +2,23 @@
 
 // Drives a window's scene the way a person does: mouse moves and clicks at
 // the middle of items, keys into the focused one.
+#include <QCursor>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 
 namespace vireloop::test {
+
+// The X server's own pointer goes to the screen's last pixel, off the
+// windows about to open: its enter, leave and move events as windows open
+// and close would otherwise mix with the test's own, at another place.
+inline void parkPointer()
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        QCursor::setPos(screen, screen->geometry().bottomRight());
+}
 
 inline QObject* child(QObject* object, const char* property)
 {

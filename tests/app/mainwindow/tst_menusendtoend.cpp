@@ -309,6 +309,7 @@ private slots:
         QVERIFY(m_voiceService.listen());
         QVERIFY(m_chatService.listen());
         QVERIFY(m_files.isValid());
+        parkPointer();
         m_program = std::make_unique<Composition>(programOptions(
             *m_telemetryService, m_voiceService, m_chatService, &m_credentials, &m_audio, m_dataFolder.path()));
         m_program->windows.setWindowCount(1);
