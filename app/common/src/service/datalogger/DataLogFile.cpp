@@ -32,7 +32,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -65,32 +64,11 @@ capnp::word* words(const MemoryBlock& block)
     return static_cast<capnp::word*>(block.data());
 }
 
-// Blocks kept from one use to the next, so that loading again writes into
-// memory already faulted in; a use takes them, and another use
-// at the same time makes its own.
-class BlockCache
+// What reads into a copy unpack into, kept from one read to the next.
+SpareMemory& readerMemory()
 {
-public:
-    std::vector<MemoryBlock> take()
-    {
-        const std::lock_guard lock(m_mutex);
-        return std::exchange(m_blocks, {});
-    }
-    void keep(std::vector<MemoryBlock> blocks)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_blocks = std::move(blocks);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<MemoryBlock> m_blocks;
-};
-
-BlockCache& readerBlocks()
-{
-    static BlockCache cache;
-    return cache;
+    static SpareMemory spare;
+    return spare;
 }
 
 // Anonymous memory in small pages that faults in only where it is written:
@@ -637,11 +615,9 @@ bool DataLogFile::read(const QString& path, int maxChannels, Content& content, Q
         for (const float* values : view.raw)
             result.raw.append(QList<float>(values, values + n));
     };
-    std::vector<MemoryBlock> memory = readerBlocks().take();
-    if (memory.empty())
-        memory.emplace_back();
-    const auto keep = qScopeGuard([&memory] { readerBlocks().keep(std::move(memory)); });
-    if (!read(path, maxChannels, memory.front(), copy, error))
+    MemoryBlock memory = readerMemory().take();
+    const auto keep = qScopeGuard([&memory] { readerMemory().keep(std::move(memory)); });
+    if (!read(path, maxChannels, memory, copy, error))
         return false;
     content = std::move(result);
     return true;

@@ -22,7 +22,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -244,9 +243,8 @@ private:
     qint64 m_sampleTimerStart = 0;
     mutable QReadWriteLock m_lock;
     // What the next file unpacks into: the memory the ring gave back at the
-    // last load. A load takes it; one at the same time makes its own.
-    std::mutex m_loadMemoryMutex;
-    MemoryBlock m_loadMemory;
+    // last load.
+    SpareMemory m_loadMemory;
     std::atomic<quint64> m_generation{0};
     quint64 m_storedSamples = 0;
     ChannelManager* m_channelManager = nullptr;

@@ -38,11 +38,7 @@ bool DataLogger::saveWindowToFile(const QString& path, TimestampMs start, Timest
 
 bool DataLogger::loadFromFile(const QString& path, QString* error)
 {
-    MemoryBlock memory;
-    {
-        const std::lock_guard lock(m_loadMemoryMutex);
-        std::swap(memory, m_loadMemory);
-    }
+    MemoryBlock memory = m_loadMemory.take();
     bool empty = false;
     QString reason;
     const auto use = [&](const DataLogFile::View& view) {
@@ -56,10 +52,7 @@ bool DataLogger::loadFromFile(const QString& path, QString* error)
                 path, Source::DataLogFile, view.rawInMemory ? &memory : nullptr);
     };
     const bool readable = DataLogFile::read(path, m_maxChannels, memory, use, reason);
-    {
-        const std::lock_guard lock(m_loadMemoryMutex);
-        m_loadMemory = std::move(memory);
-    }
+    m_loadMemory.keep(std::move(memory));
     if (!readable) {
         qInfo() << "Cannot load data log file" << path << reason;
     } else if (empty) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 // Memory whose fresh pages are zero. Blocks of a huge page or more are mapped
@@ -41,4 +42,27 @@ private:
     void* m_address = nullptr;
     std::size_t m_bytes = 0;
     bool m_mapped = false;
+};
+
+// A block kept from one use to the next, so that the next use writes into
+// memory already faulted in: a use takes it (an empty block when there is
+// none) and keeps a block for the next; another use at the same time makes
+// its own.
+class SpareMemory
+{
+public:
+    [[nodiscard]] MemoryBlock take()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_block, MemoryBlock());
+    }
+    void keep(MemoryBlock block)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_block = std::move(block);
+    }
+
+private:
+    std::mutex m_mutex;
+    MemoryBlock m_block;
 };
