@@ -82,10 +82,8 @@ namespace mainwindow {
 inline bool connectFromFileMenu(QQuickWindow* window, QObject* scene, TelemetryClient& telemetry)
 {
     using namespace vireloop::test;
-    QObject* mainMenu = child(scene, "mainMenu");
-    click(window, itemAt(child(mainMenu, "menuBar"), 0));
-    QObject* fileMenu = child(mainMenu, "fileMenu");
-    if (!QTest::qWaitFor([&] { return fileMenu->property("opened").toBool(); }))
+    QObject* fileMenu = openMenu(window, child(scene, "mainMenu"), 0, "fileMenu");
+    if (!fileMenu)
         return false;
     QSignalSpy connected(&telemetry, &TelemetryClient::connectedChanged);
     click(window, itemAt(fileMenu, 0));
@@ -96,24 +94,8 @@ inline bool connectFromFileMenu(QQuickWindow* window, QObject* scene, TelemetryC
 // the menu has closed on it.
 inline bool chooseViewType(QQuickWindow* window, QObject* scene, const QString& text)
 {
-    using namespace vireloop::test;
-    QObject* mainMenu = child(scene, "mainMenu");
-    click(window, itemAt(child(mainMenu, "menuBar"), 2));
-    QObject* viewMenu = child(mainMenu, "viewMenu");
-    if (!QTest::qWaitFor([&] { return viewMenu->property("opened").toBool(); }))
-        return false;
-    QQuickItem* typeEntry = entry(viewMenu, QStringLiteral("Type"));
-    QObject* typeMenu = child(typeEntry, "subMenu");
-    if (!typeMenu)
-        return false;
-    hover(window, typeEntry);
-    if (!QTest::qWaitFor([&] { return typeMenu->property("opened").toBool(); }))
-        return false;
-    QQuickItem* choice = entry(typeMenu, text);
-    if (!choice)
-        return false;
-    click(window, choice);
-    return QTest::qWaitFor([&] { return !viewMenu->property("visible").toBool(); });
+    return vireloop::test::chooseInSubmenu(window, vireloop::test::child(scene, "mainMenu"), 2, "viewMenu",
+                                           QStringLiteral("Type"), text);
 }
 
 } // namespace mainwindow

@@ -3,6 +3,7 @@
 // Drives a window's scene the way a person does: mouse moves and clicks at
 // the middle of items, keys into the focused one.
 #include <QCursor>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -94,6 +95,49 @@ inline QQuickItem* entry(QObject* menu, const QString& text)
             return item;
     }
     return nullptr;
+}
+
+// Opens the menu menuProperty of mainMenu with one click on the menu bar's
+// title at index (File 0, Logger 1, View 2); null when it does not open.
+inline QObject* openMenu(QQuickWindow* window, QObject* mainMenu, int index, const char* menuProperty)
+{
+    QObject* menu = child(mainMenu, menuProperty);
+    if (!menu)
+        return nullptr;
+    click(window, itemAt(child(mainMenu, "menuBar"), index));
+    if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000)) {
+        qWarning() << "one click opened no menu" << menuProperty;
+        return nullptr;
+    }
+    return menu;
+}
+
+// Opens the submenu title of that menu by hovering its entry, after the menu
+// opened with one click, and clicks the submenu's entry text. True once both
+// have closed.
+inline bool chooseInSubmenu(QQuickWindow* window, QObject* mainMenu, int index, const char* menuProperty,
+                            const QString& title, const QString& text)
+{
+    QObject* menu = openMenu(window, mainMenu, index, menuProperty);
+    QQuickItem* titleEntry = menu ? entry(menu, title) : nullptr;
+    QObject* subMenu = child(titleEntry, "subMenu");
+    if (!subMenu) {
+        qWarning() << "no submenu" << title;
+        return false;
+    }
+    hover(window, titleEntry);
+    if (!QTest::qWaitFor([&] { return subMenu->property("opened").toBool(); }, 3000)) {
+        qWarning() << "hovering" << title << "opened no submenu";
+        return false;
+    }
+    QQuickItem* item = entry(subMenu, text);
+    if (!item) {
+        qWarning() << "no entry" << text << "in" << title;
+        return false;
+    }
+    click(window, item);
+    return QTest::qWaitFor(
+        [&] { return !menu->property("visible").toBool() && !subMenu->property("visible").toBool(); });
 }
 
 // An item's bounds in the window's scene.

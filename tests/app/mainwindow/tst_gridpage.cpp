@@ -1,7 +1,8 @@
 // The grid page of the main window as a person uses it: a grid of gauges in
-// the client layout, chosen from the View menu, connect from the File menu to the local telemetry
-// service, and every gauge shows its channel's value as the catalogue
-// formats it, the latest one even while values arrive faster than frames.
+// the client layout, chosen from the View menu, connect from the File menu
+// to the local telemetry service, and every gauge shows its channel's value
+// as the catalogue formats it, the latest one even while values arrive
+// faster than frames.
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>

@@ -84,18 +84,9 @@ class TstMenusEndToEnd : public QObject
     QObject* scene() const { return window()->rootObject(); }
     QObject* mainMenu() const { return child(scene(), "mainMenu"); }
 
-    // Opens the menu of the menu bar's title at index with one click.
     QObject* openMenu(int index, const char* menuProperty)
     {
-        QObject* menu = child(mainMenu(), menuProperty);
-        if (!menu)
-            return nullptr;
-        click(window(), itemAt(child(mainMenu(), "menuBar"), index));
-        if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000)) {
-            qWarning() << "one click opened no menu" << menuProperty;
-            return nullptr;
-        }
-        return menu;
+        return vireloop::test::openMenu(window(), mainMenu(), index, menuProperty);
     }
 
     // Clicks the entry text of the menu at index (File 0, Logger 1, View 2).
@@ -111,30 +102,9 @@ class TstMenusEndToEnd : public QObject
         return QTest::qWaitFor([&] { return !menu->property("visible").toBool(); });
     }
 
-    // Opens the submenu title of the menu at index by hovering its entry, after
-    // the menu opened with one click, and clicks the submenu's entry text.
     bool chooseInSubmenu(int index, const char* menuProperty, const QString& title, const QString& text)
     {
-        QObject* menu = openMenu(index, menuProperty);
-        QQuickItem* titleEntry = menu ? entry(menu, title) : nullptr;
-        QObject* subMenu = child(titleEntry, "subMenu");
-        if (!subMenu) {
-            qWarning() << "no submenu" << title;
-            return false;
-        }
-        hover(window(), titleEntry);
-        if (!QTest::qWaitFor([&] { return subMenu->property("opened").toBool(); }, 3000)) {
-            qWarning() << "hovering" << title << "opened no submenu";
-            return false;
-        }
-        QQuickItem* item = entry(subMenu, text);
-        if (!item) {
-            qWarning() << "no entry" << text << "in" << title;
-            return false;
-        }
-        click(window(), item);
-        return QTest::qWaitFor(
-            [&] { return !menu->property("visible").toBool() && !subMenu->property("visible").toBool(); });
+        return vireloop::test::chooseInSubmenu(window(), mainMenu(), index, menuProperty, title, text);
     }
 
     // Whether the entry text of the submenu title is checked.
